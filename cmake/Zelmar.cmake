@@ -1,0 +1,53 @@
+# Helpers shared by the project's CMake files.
+
+# zelmar_add_module(NAME sources...): a vessel module, a shared library named
+# as its deliverable (no "lib" prefix) in Modules/ of the install tree, with
+# the family frame compiled in and the SDK glue linked as on Windows.
+function(zelmar_add_module name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_libraries(${name} PRIVATE zelmar_frame Orbitersdk orbiter)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${ZELMAR_ROOT}/Modules
+    BUILD_RPATH "$ORIGIN/.."
+    INSTALL_RPATH "$ORIGIN/..")
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  install(TARGETS ${name} LIBRARY DESTINATION Modules)
+endfunction()
+
+# The add-on's data (Config/, Scenarios/, and any checked-in Meshes/) is
+# copied into the install tree on every build.
+function(zelmar_add_data)
+  set(stamp ${CMAKE_BINARY_DIR}/zelmar_data.stamp)
+  file(GLOB_RECURSE data_files CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/Config/*
+    ${PROJECT_SOURCE_DIR}/Scenarios/*
+    ${PROJECT_SOURCE_DIR}/Meshes/*)
+  set(cmds)
+  foreach(d Config Scenarios Meshes)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${d})
+      list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/${d} ${ZELMAR_ROOT}/${d})
+      install(DIRECTORY ${PROJECT_SOURCE_DIR}/${d}/ DESTINATION ${d})
+    endif()
+  endforeach()
+  add_custom_command(OUTPUT ${stamp} ${cmds}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${data_files}
+    COMMENT "Copying the add-on's data into the install tree")
+  add_custom_target(zelmar_data ALL DEPENDS ${stamp})
+endfunction()
+
+# zelmar_add_test(NAME sources... [LIBS libs...]): a GoogleTest executable run
+# by CTest; ZELMAR_ROOT (the install tree) and ZELMAR_SOURCE_DIR are compiled in.
+function(zelmar_add_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    ZELMAR_ROOT="${ZELMAR_ROOT}" ZELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,103 @@
+// The stand-in host as a library: what hostsim and the tests drive.
+//
+// One Host is one simulation session over one install tree (the simulator's
+// root: Modules/, Config/, Meshes/, Scenarios/). Modules are loaded from
+// Modules/ by class path with dlopen as scenario vessels need them. Only one
+// Host may exist at a time (the host API is a set of free functions).
+//
+// Failures that stop a run (unreadable scenario, bad scenario structure, an
+// unwritable save) throw hostsim::Error with a message that names the file and,
+// where there is one, the line. Problems the run survives (a class without
+// module, a mesh that cannot be loaded, a bad value passed by a module) are
+// written to the log.
+#ifndef ZELMAR_HOST_HOST_H
+#define ZELMAR_HOST_HOST_H
+
+#include <OrbiterAPI.h>
+#include <VesselAPI.h>
+
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Host {
+public:
+    // root: the install tree. Throws Error if it is not a directory.
+    explicit Host(const std::string &root);
+    // Deletes every vessel (ovcExit) and unloads every module.
+    ~Host();
+    Host(const Host &) = delete;
+    Host &operator=(const Host &) = delete;
+
+    const std::string &Root() const;
+
+    // Log lines (warnings, notices, oapiWriteLog) are kept in memory and, when
+    // a stream is set, also written to it as they come.
+    void SetLogStream(std::ostream *out);
+    const std::vector<std::string> &LogLines() const;
+
+    // The call trace (JSON Lines); null switches it off.
+    void SetTraceStream(std::ostream *out);
+
+    // Loads a scenario: a file path, or a name under Scenarios/ (".scn" may be
+    // left out). Creates every vessel (ovcInit, clbkSetClassCaps,
+    // clbkLoadStateEx), resolves attachments, then calls clbkPostCreation on
+    // all of them. Throws Error before any vessel is created if the file
+    // cannot be read or is malformed.
+    void LoadScenario(const std::string &pathOrName);
+    // The scenario text as a save would write it now.
+    std::string ScenarioText();
+    // Writes ScenarioText() to path; throws Error if it cannot be written.
+    void SaveScenario(const std::string &path);
+    // The path of the loaded scenario file.
+    const std::string &ScenarioPath() const;
+
+    double SimTime() const;
+    double SimStep() const;
+    double Mjd() const;
+    // One simulation step of dt seconds: clbkPreStep then clbkPostStep for
+    // every vessel in creation order (vessels created or deleted during the
+    // step are handled as the simulator does: new ones start next step).
+    void Step(double dt);
+
+    // Vessels. Names are found without regard to case.
+    OBJHANDLE FindVessel(const std::string &name) const;
+    std::vector<std::string> VesselNames() const;  // creation order
+    // The module's interface for the vessel, or null (plain vessel, bad handle).
+    VESSEL *Interface(OBJHANDLE hVessel) const;
+    // Creates a vessel at run time as oapiCreateVesselEx does (not traced).
+    // Returns null (and logs why) when it cannot.
+    OBJHANDLE CreateVessel(const std::string &name, const std::string &className,
+                           const VESSELSTATUS2 &status);
+    // Deletes the vessel (detaching it and its children, ovcExit). False if unknown.
+    bool DeleteVessel(const std::string &name);
+    // Moves the input focus, with clbkFocusChanged to the vessels that lose
+    // and gain it. False if unknown or the vessel cannot take the focus.
+    bool SetFocus(const std::string &name);
+    std::string FocusName() const;
+
+    // What the host sees of a vessel, as the `print` command shows it.
+    nlohmann::json Describe(const std::string &name) const;
+    // Every animated mesh group of the vessel at the current animation states:
+    // its rotation (axis, angle) and where its reference point has moved.
+    nlohmann::json Pose(const std::string &name) const;
+    // The Sun's elevation [deg] as seen in the vessel's frame.
+    double SunElevationDeg(OBJHANDLE hVessel) const;
+
+private:
+    struct Impl;
+    Impl *impl;
+};
+
+}  // namespace hostsim
+
+#endif

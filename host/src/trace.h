@@ -1,0 +1,46 @@
+// The call trace: one JSON object per line for every host call that module
+// code makes (vessel methods, oapi functions, the stand-in's Win32 calls):
+//   {"t": <sim time>, "vessel": <name or null>, "call": "<API name>",
+//    "args": [...], "ret": <result, where the call returns one>}
+// Arguments keep the API's order; vectors are [x, y, z], vessel handles the
+// vessel's name, attachment handles their id, texts strings.
+//
+// Off by default. Every call site tests On() before it builds anything, so a
+// run without a trace pays one branch per call.
+#ifndef ZELMAR_HOST_TRACE_H
+#define ZELMAR_HOST_TRACE_H
+
+#include <OrbiterAPI.h>
+
+#include <nlohmann/json.hpp>
+#include <iosfwd>
+
+namespace host {
+namespace trace {
+
+extern std::ostream *g_out;
+
+inline bool On() { return g_out != nullptr; }
+
+// Starts (stream) or stops (null) recording. The stream must outlive the recording.
+void SetStream(std::ostream *out);
+// The simulation time stamped on each record.
+void SetTime(double simt);
+
+void Emit(const char *call, const char *vessel, nlohmann::json args);
+void Emit(const char *call, const char *vessel, nlohmann::json args, nlohmann::json ret);
+
+inline nlohmann::json Vec(const VECTOR3 &v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+// A text argument that may be null.
+inline nlohmann::json Text(const char *s) { return s ? nlohmann::json(s) : nlohmann::json(nullptr); }
+
+}  // namespace trace
+}  // namespace host
+
+// HOST_TRACE(call, vessel, args[, ret]): record a call when tracing is on.
+#define HOST_TRACE(...)                                      \
+    do {                                                     \
+        if (::host::trace::On()) ::host::trace::Emit(__VA_ARGS__); \
+    } while (0)
+
+#endif
