@@ -20,6 +20,17 @@ void Log(const std::string &line);
 // The install tree of the running session (no trailing separator).
 const std::string &RootDir();
 
+// While alive, the vessel behind hVessel is the "current vessel" (for calls
+// into a vessel's module code made outside the core loop, e.g. dialog
+// messages, key events, HUD drawing). Nests.
+class VesselScope {
+public:
+    explicit VesselScope(void *hVessel);
+    ~VesselScope();
+    VesselScope(const VesselScope &) = delete;
+    VesselScope &operator=(const VesselScope &) = delete;
+};
+
 }  // namespace host
 
 #endif
