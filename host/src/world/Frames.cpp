@@ -1,0 +1,159 @@
+#include "world/Frames.h"
+
+#include "world/Sun.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+namespace world {
+
+namespace {
+
+// Standard (active) rotations about the coordinate axes.
+MATRIX3 RotX(double a) {
+    double c = std::cos(a), s = std::sin(a);
+    return _M(1, 0, 0, 0, c, -s, 0, s, c);
+}
+
+MATRIX3 RotY(double a) {
+    double c = std::cos(a), s = std::sin(a);
+    return _M(c, 0, s, 0, 1, 0, -s, 0, c);
+}
+
+MATRIX3 FromColumns(const VECTOR3 &x, const VECTOR3 &y, const VECTOR3 &z) {
+    return _M(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+}
+
+double WrapTwoPi(double a) {
+    a = std::fmod(a, 2.0 * kPi);
+    return a < 0.0 ? a + 2.0 * kPi : a;
+}
+
+}  // namespace
+
+MATRIX3 Transpose(const MATRIX3 &m) {
+    return _M(m.m11, m.m21, m.m31, m.m12, m.m22, m.m32, m.m13, m.m23, m.m33);
+}
+
+VECTOR3 EarthGlobalPos(double mjd) {
+    SolarCoords sun = AlmanacSun(mjd);
+    double r = sun.distance * kAstronomicalUnit;
+    // Geocentric Sun at ecliptic longitude L, latitude 0: conventional
+    // (X, Y, Z) = r (cos L, sin L, 0), Orbiter order (X, Z, Y).
+    return _V(-r * std::cos(sun.longitude), 0.0, -r * std::sin(sun.longitude));
+}
+
+MATRIX3 EarthRotation(double mjd) {
+    double jdUT = mjd + kMjdToJd - DeltaT(mjd) / kSecondsPerDay;
+    double theta = GreenwichSiderealAngle(jdUT);
+    double eps = AlmanacSun(mjd).obliquity;
+    // Spin: planet +x goes to (cos theta, 0, sin theta) in the equatorial
+    // frame (Orbiter axes, y = celestial pole); in this left-handed frame
+    // that is the standard rotation about y by -theta.
+    // Tilt: equatorial -> ecliptic, the pole (0,1,0) goes to
+    // (0, cos eps, sin eps): the standard rotation about x by +eps.
+    return mul(RotX(eps), RotY(-theta));
+}
+
+VECTOR3 SurfaceUp(double lng, double lat) {
+    return _V(std::cos(lat) * std::cos(lng), std::sin(lat), std::cos(lat) * std::sin(lng));
+}
+
+VECTOR3 SurfaceNorth(double lng, double lat) {
+    return _V(-std::sin(lat) * std::cos(lng), std::cos(lat), -std::sin(lat) * std::sin(lng));
+}
+
+VECTOR3 SurfaceEast(double lng, double /*lat*/) {
+    return _V(-std::sin(lng), 0.0, std::cos(lng));
+}
+
+MATRIX3 LevelRotation(double lng, double lat, double hdg) {
+    VECTOR3 U = SurfaceUp(lng, lat), N = SurfaceNorth(lng, lat), E = SurfaceEast(lng, lat);
+    double ch = std::cos(hdg), sh = std::sin(hdg);
+    return FromColumns(E * ch - N * sh, U, N * ch + E * sh);
+}
+
+Stance StanceOnPoints(const VECTOR3 &p0, const VECTOR3 &p1, const VECTOR3 &p2) {
+    Stance s;
+    VECTOR3 n = crossp(p1 - p0, p2 - p0);
+    double len = length(n);
+    double scale = std::max(length2(p1 - p0), length2(p2 - p0));
+    if (!(len > 1e-12 * scale) || !(scale > 0.0)) {
+        s.tilt = identity();
+        s.height = -p0.y;
+        return s;
+    }
+    n /= len;
+    // The origin's side; the winding rule (normal against crossp) breaks the
+    // tie for an origin in the plane.
+    double d = -dotp(n, p0);  // signed distance of the origin along n
+    VECTOR3 up = n;
+    if (d < -1e-12) {
+        up = -n;
+        d = -d;
+    } else if (d <= 1e-12) {
+        up = -n;
+        d = 0.0;
+    }
+    s.height = d;
+    // Smallest rotation taking up onto +y.
+    VECTOR3 y = _V(0, 1, 0);
+    double c = dotp(up, y);
+    VECTOR3 axis = crossp(up, y);
+    double sn = length(axis);
+    if (sn < 1e-15) {
+        s.tilt = c > 0 ? identity() : rotm(_V(1, 0, 0), kPi);
+    } else {
+        s.tilt = rotm(axis / sn, std::atan2(sn, c));
+    }
+    return s;
+}
+
+Pose LandedPose(double mjd, double lng, double lat, double hdg, const Stance &s) {
+    MATRIX3 E = EarthRotation(mjd);
+    Pose p;
+    p.rot = mul(E, mul(LevelRotation(lng, lat, hdg), s.tilt));
+    p.pos = EarthGlobalPos(mjd) + mul(E, SurfaceUp(lng, lat) * (kEarthRadius + s.height));
+    return p;
+}
+
+void SurfaceCoords(double mjd, const Pose &p, double &lng, double &lat, double &hdg, double &height) {
+    SurfaceCoords(mjd, p, identity(), lng, lat, hdg, height);
+}
+
+void SurfaceCoords(double mjd, const Pose &p, const MATRIX3 &tilt, double &lng, double &lat, double &hdg,
+                   double &height) {
+    MATRIX3 E = EarthRotation(mjd);
+    VECTOR3 q = tmul(E, p.pos - EarthGlobalPos(mjd));
+    double r = length(q);
+    lat = r > 0.0 ? std::asin(std::max(-1.0, std::min(1.0, q.y / r))) : 0.0;
+    lng = std::atan2(q.z, q.x);
+    height = r - kEarthRadius;
+    // Forward axis of the level frame in planet coordinates.
+    VECTOR3 fwd = tmul(E, mul(p.rot, tmul(tilt, _V(0, 0, 1))));
+    double fn = dotp(fwd, SurfaceNorth(lng, lat)), fe = dotp(fwd, SurfaceEast(lng, lat));
+    hdg = (std::hypot(fn, fe) > 1e-9) ? WrapTwoPi(std::atan2(fe, fn)) : 0.0;
+}
+
+MATRIX3 PlanetRotation(double mjd, const Pose &p) {
+    return mul(Transpose(EarthRotation(mjd)), p.rot);
+}
+
+VECTOR3 EulerFromMatrix(const MATRIX3 &m) {
+    double s = std::max(-1.0, std::min(1.0, m.m13));
+    return _V(std::atan2(m.m23, m.m33), -std::asin(s), std::atan2(m.m12, m.m11));
+}
+
+MATRIX3 MatrixFromEuler(const VECTOR3 &e) {
+    double ca = std::cos(e.x), sa = std::sin(e.x);
+    double cb = std::cos(e.y), sb = std::sin(e.y);
+    double cg = std::cos(e.z), sg = std::sin(e.z);
+    MATRIX3 rx = _M(1, 0, 0, 0, ca, sa, 0, -sa, ca);
+    MATRIX3 ry = _M(cb, 0, -sb, 0, 1, 0, sb, 0, cb);
+    MATRIX3 rz = _M(cg, sg, 0, -sg, cg, 0, 0, 0, 1);
+    return mul(rx, mul(ry, rz));
+}
+
+}  // namespace world
+}  // namespace host

@@ -1,0 +1,114 @@
+#include "world/Sun.h"
+
+#include "world/Frames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace host {
+namespace world {
+
+namespace {
+
+// TT - UT [s] at the start of each year (IERS / Astronomical Almanac values).
+struct DeltaTEntry {
+    double year, seconds;
+};
+const DeltaTEntry kDeltaT[] = {
+    {1900, -2.72}, {1905, 3.86},  {1910, 10.46}, {1915, 17.20}, {1920, 21.16}, {1925, 23.62},
+    {1930, 24.02}, {1935, 23.93}, {1940, 24.33}, {1945, 26.77}, {1950, 29.15}, {1955, 31.07},
+    {1960, 33.15}, {1965, 35.73}, {1970, 40.18}, {1975, 45.48}, {1980, 50.54}, {1985, 54.34},
+    {1990, 56.86}, {1995, 60.78}, {2000, 63.83}, {2001, 64.09}, {2002, 64.30}, {2003, 64.47},
+    {2004, 64.57}, {2005, 64.69}, {2006, 64.85}, {2007, 65.15}, {2008, 65.46}, {2009, 65.78},
+    {2010, 66.07}, {2011, 66.32}, {2012, 66.60}, {2013, 66.91}, {2014, 67.28}, {2015, 67.64},
+    {2016, 68.10}, {2017, 68.59}, {2018, 68.97}, {2019, 69.22}, {2020, 69.36}, {2021, 69.36},
+    {2022, 69.29}, {2023, 69.20}, {2024, 69.18},
+};
+
+double LongTermDeltaT(double year) {
+    double u = (year - 1820.0) / 100.0;
+    return 32.0 * u * u;
+}
+
+double WrapDegrees(double a) {
+    a = std::fmod(a, 360.0);
+    return a < 0.0 ? a + 360.0 : a;
+}
+
+double WrapTwoPi(double a) {
+    a = std::fmod(a, 2.0 * kPi);
+    return a < 0.0 ? a + 2.0 * kPi : a;
+}
+
+}  // namespace
+
+double DeltaT(double mjdTT) {
+    double year = 2000.0 + (mjdTT - kMjdJ2000) / 365.25;
+    const DeltaTEntry &first = kDeltaT[0];
+    const DeltaTEntry &last = kDeltaT[std::size(kDeltaT) - 1];
+    if (!(year > first.year)) {
+        if (!std::isfinite(year)) return last.seconds;
+        return first.seconds + LongTermDeltaT(year) - LongTermDeltaT(first.year);
+    }
+    if (year >= last.year) return last.seconds + LongTermDeltaT(year) - LongTermDeltaT(last.year);
+    size_t i = 1;
+    while (kDeltaT[i].year < year) ++i;
+    const DeltaTEntry &a = kDeltaT[i - 1], &b = kDeltaT[i];
+    return a.seconds + (b.seconds - a.seconds) * (year - a.year) / (b.year - a.year);
+}
+
+double GreenwichSiderealAngle(double jdUT) {
+    // Split the day count so that the large multiple of 360 degrees drops out
+    // before the fraction is scaled: 360.98564736629 = 360 + 0.98564736629.
+    double d = jdUT - 2451545.0;
+    double whole = std::floor(d);
+    double frac = d - whole;
+    double deg = 280.46061837 + 360.0 * frac + 0.98564736629 * d;
+    return WrapTwoPi(WrapDegrees(deg) * kRad);
+}
+
+SolarCoords AlmanacSun(double mjdTT) {
+    double n = mjdTT - kMjdJ2000;
+    double L = WrapDegrees(280.460 + 0.9856474 * n);
+    double g = WrapDegrees(357.528 + 0.9856003 * n) * kRad;
+    double lambda = (L + 1.915 * std::sin(g) + 0.020 * std::sin(2.0 * g)) * kRad;
+    double eps = (23.439 - 0.0000004 * n) * kRad;
+    SolarCoords c;
+    c.longitude = lambda;
+    c.obliquity = eps;
+    c.distance = 1.00014 - 0.01671 * std::cos(g) - 0.00014 * std::cos(2.0 * g);
+    c.ra = WrapTwoPi(std::atan2(std::cos(eps) * std::sin(lambda), std::cos(lambda)));
+    c.dec = std::asin(std::sin(eps) * std::sin(lambda));
+    return c;
+}
+
+namespace {
+
+double HourAngle(double mjdTT, double lng, const SolarCoords &c) {
+    double jdUT = mjdTT + kMjdToJd - DeltaT(mjdTT) / kSecondsPerDay;
+    return GreenwichSiderealAngle(jdUT) + lng - c.ra;
+}
+
+}  // namespace
+
+double ReferenceSunElevation(double mjdTT, double lng, double lat) {
+    SolarCoords c = AlmanacSun(mjdTT);
+    double H = HourAngle(mjdTT, lng, c);
+    double s = std::sin(lat) * std::sin(c.dec) + std::cos(lat) * std::cos(c.dec) * std::cos(H);
+    return std::asin(std::max(-1.0, std::min(1.0, s)));
+}
+
+double ReferenceSunAzimuth(double mjdTT, double lng, double lat) {
+    SolarCoords c = AlmanacSun(mjdTT);
+    double H = HourAngle(mjdTT, lng, c);
+    // East and north components of the Sun's direction in the local horizon.
+    double east = -std::cos(c.dec) * std::sin(H);
+    double north = std::cos(lat) * std::sin(c.dec) - std::sin(lat) * std::cos(c.dec) * std::cos(H);
+    return WrapTwoPi(std::atan2(east, north));
+}
+
+VECTOR3 SunGlobalPos(double /*mjd*/) { return _V(0.0, 0.0, 0.0); }
+
+}  // namespace world
+}  // namespace host
