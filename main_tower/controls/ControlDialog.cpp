@@ -11,6 +11,7 @@
 namespace {
 
 const size_t TITLE_SIZE = 64;
+const char TITLE_SUFFIX[] = " controls";  // title: "<vessel name> controls"
 
 // Buttons of the dialog and the platform command each one starts.
 struct PlatformButton {
@@ -37,9 +38,10 @@ const StationRadio STATION_RADIOS[] = {
 };
 
 void InitDialog(HWND hDlg, ZelmarGRVKtower1 *tower) {
+    // A vessel name too long for the title is cut, keeping " controls".
     char title[TITLE_SIZE];
-    // A long vessel name is cut so that the title fits its buffer.
-    snprintf(title, sizeof title, "%s controls", tower->GetName());
+    snprintf(title, sizeof title, "%.*s%s", static_cast<int>(TITLE_SIZE - sizeof TITLE_SUFFIX),
+             tower->GetName(), TITLE_SUFFIX);
     SetWindowTextA(hDlg, title);
     // The dialog does not show where the mobile tower stands: it always
     // opens on the service position.
