@@ -1,0 +1,148 @@
+// The core script commands: time, focus, family calls, printing, deleting, saving.
+#include "family_call.h"
+#include "registry.h"
+#include "session.h"
+
+#include "context.h"
+#include "frame/OverShip.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace hostsim {
+
+namespace {
+
+using nlohmann::json;
+
+void RunFor(Session &s, double seconds) {
+    // Whole steps of dt, then one shorter step for the remainder, so that
+    // "run S" always advances the simulation by exactly S seconds. The
+    // tolerance keeps 10 / 0.02 at 500 steps despite rounding.
+    double dt = s.dt();
+    auto whole = static_cast<long>(std::floor(seconds / dt + 1e-9));
+    for (long i = 0; i < whole; ++i) s.Step(dt);
+    double rest = seconds - static_cast<double>(whole) * dt;
+    if (rest > dt * 1e-6) s.Step(rest);
+}
+
+json FamilyResult(OverShip *ship, const FamilyCall &call) {
+    using Op = FamilyCall::Op;
+    switch (call.op) {
+    case Op::Command: ship->Command(call.a); break;
+    case Op::CommandPairA: ship->CommandPairA(call.a, call.b); break;
+    case Op::CommandVector: ship->CommandVector(call.a, _V(call.vector[0], call.vector[1], call.vector[2])); break;
+    case Op::CommandPairB: ship->CommandPairB(call.a, call.b); break;
+    case Op::CommandEx: ship->CommandEx(call.a, call.code); break;
+    case Op::CommandValue: ship->CommandValue(call.a, call.value); break;
+    case Op::QueryInt: return ship->QueryInt(call.a);
+    case Op::QueryReal: return ship->QueryReal(call.a);
+    case Op::QueryVector: {
+        VECTOR3 v = ship->QueryVector(call.a);
+        return json::array({v.x, v.y, v.z});
+    }
+    case Op::CloseControls: ship->CloseControls(); break;
+    }
+    return nullptr;
+}
+
+void Family(Session &s, const Invocation &c) {
+    const std::string &name = c.Arg(0);
+    OBJHANDLE h = s.Vessel(name);
+    std::string fault;
+    std::vector<std::string> words(c.args.begin() + 1, c.args.end());
+    std::optional<FamilyCall> call = ParseFamilyCall(words, &fault);
+    OverShip *ship = FamilyInterfaceOf(h);
+    if (!ship) {
+        json d = s.host().Describe(name);
+        std::string cls = d.value("class", std::string("?"));
+        throw RunError("vessel '" + name + "' (class " + cls + ") is not a family vessel: it has no family operations");
+    }
+    json ret;
+    {
+        host::VesselScope scope(h);
+        ret = FamilyResult(ship, *call);
+    }
+    if (call->IsQuery()) {
+        json args = json::array();
+        if (call->op != FamilyCall::Op::CloseControls) args.push_back(call->a);
+        s.out() << json{{"vessel", ship->GetName()}, {"call", FamilyOpName(call->op)}, {"args", args}, {"ret", ret}}.dump()
+                << "\n";
+    }
+}
+
+void Print(Session &s, const Invocation &c) {
+    std::vector<std::string> names;
+    if (c.Has(0)) {
+        s.Vessel(c.Arg(0));
+        names.push_back(c.Arg(0));
+    } else {
+        names = s.host().VesselNames();
+    }
+    for (const auto &name : names) s.out() << s.host().Describe(name).dump() << "\n";
+}
+
+const Registration kCommands[] = {
+    Registration{{"dt", {Param::Positive("S")}, "Sets the step length [s] for step and run (default 0.02, or --dt).",
+                  [](Session &s, const Invocation &c) { s.SetDt(c.Number(0)); }}},
+    Registration{{"step", {Param::Count("N")}, "Runs N steps of the step length.",
+                  [](Session &s, const Invocation &c) {
+                      for (int i = 0; i < c.Int(0); ++i) s.Step(s.dt());
+                  }}},
+    Registration{{"run", {Param::Positive("S")},
+                  "Runs S seconds: steps of the step length, the last one shortened\n"
+                  "so that the total is exactly S.",
+                  [](Session &s, const Invocation &c) { RunFor(s, c.Number(0)); }}},
+    Registration{{"focus", {Param::Word("NAME")},
+                  "Gives the input focus to the vessel (clbkFocusChanged to both vessels).",
+                  [](Session &s, const Invocation &c) {
+                      s.Vessel(c.Arg(0));
+                      if (!s.host().SetFocus(c.Arg(0)))
+                          throw RunError("vessel '" + c.Arg(0) + "' cannot take the focus");
+                  }}},
+    Registration{{"family", {Param::Word("NAME"), Param::Word("CALL"), Param::Words("ARGS")},
+                  "Calls one of the vessel's ten family operations, as a family vessel\n"
+                  "outside the add-on would; a query prints its result as JSON.\n"
+                  "CALL ARGS: Command CODE | CommandPairA A B | CommandVector CODE X Y Z |\n"
+                  "CommandPairB A B | CommandEx SMOOTH CODE | CommandValue CODE VALUE |\n"
+                  "QueryInt CODE | QueryReal CODE | QueryVector CODE | CloseControls",
+                  Family,
+                  [](const std::vector<std::string> &args) -> std::optional<std::string> {
+                      std::string fault;
+                      if (ParseFamilyCall({args.begin() + 1, args.end()}, &fault)) return std::nullopt;
+                      return fault;
+                  }}},
+    Registration{{"print", {Param::Word("NAME").Optional()},
+                  "Prints what the host shows of the vessel (all vessels, in creation\n"
+                  "order, without NAME): one JSON object per vessel per line.",
+                  Print}},
+    Registration{{"pose", {Param::Word("NAME")},
+                  "Prints the vessel's animated mesh groups at their current states\n"
+                  "(rotation axis and angle, reference point moved) as one JSON line.",
+                  [](Session &s, const Invocation &c) {
+                      s.Vessel(c.Arg(0));
+                      s.out() << s.host().Pose(c.Arg(0)).dump() << "\n";
+                  }}},
+    Registration{{"delete", {Param::Word("NAME")}, "Deletes the vessel (its children are detached).",
+                  [](Session &s, const Invocation &c) {
+                      s.Vessel(c.Arg(0));
+                      if (!s.host().DeleteVessel(c.Arg(0)))
+                          throw RunError("vessel '" + c.Arg(0) + "' cannot be deleted");
+                  }}},
+    Registration{{"save", {Param::Text("FILE")},
+                  "Saves the scenario as it is now to FILE (written when the run succeeds).",
+                  [](Session &s, const Invocation &c) { s.host().SaveScenario(s.StageOutput(c.Arg(0))); },
+                  [](const std::vector<std::string> &args) { return CheckOutputPath(args[0]); }}},
+    Registration{{"echo", {Param::Text("TEXT").Optional()}, "Prints the text.",
+                  [](Session &s, const Invocation &c) { s.out() << (c.Has(0) ? c.Arg(0) : "") << "\n"; }}},
+    Registration{{"summary", {}, "Prints the summary of the run so far (also printed at the end).",
+                  [](Session &s, const Invocation &) { s.out() << s.Summary(); }}},
+    Registration{{"watch", {Param::Choice("STATE", {"on", "off"})},
+                  "Switches the watch for the summary's events on (the default) or off;\n"
+                  "off saves looking at every vessel after every step.",
+                  [](Session &s, const Invocation &c) { s.SetWatching(c.Arg(0) == "on"); }}},
+};
+
+}  // namespace
+
+}  // namespace hostsim

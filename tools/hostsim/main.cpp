@@ -1,0 +1,98 @@
+// hostsim: runs a scenario headless in the stand-in host.
+//
+// The order matters: everything the command line names is checked first
+// (options, install tree, scenario, every script line, output folders), so a
+// typo stops the run before a module is loaded. Outputs go to temporary files
+// that are renamed into place only when the whole run has succeeded.
+#include "Host.h"
+#include "options.h"
+#include "session.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+using namespace hostsim;
+
+namespace {
+
+struct Outputs {
+    StagedFiles files;
+    std::ofstream trace, log;
+
+    void Open(std::ofstream &stream, const std::string &target) {
+        std::string temp = files.Stage(target);
+        stream.open(temp, std::ios::binary | std::ios::trunc);
+        if (!stream) throw RunError("cannot write '" + target + "'");
+    }
+    // Flushes the streams; throws if anything written was lost.
+    void Close() {
+        for (std::ofstream *s : {&trace, &log}) {
+            if (!s->is_open()) continue;
+            s->close();
+            if (s->fail()) throw RunError("writing an output file failed");
+        }
+    }
+};
+
+int Run(const Plan &plan) {
+    Outputs outputs;
+    std::string summary;
+    std::string where;  // the command that is running, for the error message
+    try {
+        if (!plan.trace.empty()) outputs.Open(outputs.trace, plan.trace);
+        if (!plan.log.empty()) outputs.Open(outputs.log, plan.log);
+        {
+            Host host(plan.root);
+            host.SetLogStream(plan.log.empty() ? static_cast<std::ostream *>(&std::cerr) : &outputs.log);
+            if (!plan.trace.empty()) host.SetTraceStream(&outputs.trace);
+            try {
+                host.LoadScenario(plan.scenarioPath);
+                Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath);
+                for (const Invocation &c : plan.commands) {
+                    where = c.Where() + ": ";
+                    c.spec->run(session, c);
+                    if (c.spec->name != "step" && c.spec->name != "run") session.Look();
+                }
+                where.clear();
+                if (!plan.save.empty()) host.SaveScenario(outputs.files.Stage(plan.save));
+                if (!plan.quiet) summary = session.Summary();
+            } catch (const std::exception &e) {
+                if (!plan.log.empty()) {
+                    // The log file will not be written: show what it held.
+                    for (const auto &line : host.LogLines()) std::cerr << line << "\n";
+                }
+                throw;
+            }
+            // The modules' teardown (ovcExit) is still traced and logged.
+        }
+        outputs.Close();
+        outputs.files.Commit();
+    } catch (const std::exception &e) {
+        std::cout.flush();
+        std::cerr << "hostsim: " << where << e.what() << "\n"
+                  << "hostsim: run failed; no file was written\n";
+        return kExitRunFailed;
+    }
+    std::cout << summary;
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    CommandLine cl = ParseCommandLine(argc, argv, Commands());
+    if (cl.stop) {
+        std::cout << cl.out;
+        std::cerr << cl.err;
+        return cl.exitCode;
+    }
+    Plan plan;
+    try {
+        plan = MakePlan(cl.options, Commands(), ExecutableDir());
+    } catch (const std::exception &e) {
+        std::cerr << "hostsim: " << e.what() << "\n";
+        return kExitBadInput;
+    }
+    return Run(plan);
+}

@@ -1,0 +1,164 @@
+#include "options.h"
+
+#include "staged_files.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace hostsim {
+
+CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry &registry) {
+    CommandLine result;
+    Options &o = result.options;
+    CLI::App app{"Runs a scenario headless in the stand-in host: loads it with its modules, runs the\n"
+                 "commands of the scripts and of -c in the order given, then saves if asked.\n"
+                 "Commands: see --commands.",
+                 "hostsim"};
+    std::vector<std::string> scripts, commands;
+    std::string dtText;
+    app.add_option("--root", o.root, "Install tree to run in (default: the folder of this executable)");
+    app.add_option("SCENARIO", o.scenario, "Scenario file, or a name under <root>/Scenarios/ (\".scn\" optional)");
+    app.add_option("--dt", dtText, "Initial step length [s] (default 0.02)");
+    app.add_option("--script", scripts, "Script file to run (repeatable)")->allow_extra_args(false);
+    app.add_option("-c", commands, "One command to run (repeatable)")->allow_extra_args(false);
+    app.add_option("--save", o.save, "Save the scenario to FILE at the end");
+    app.add_option("--trace", o.trace, "Write the call trace (JSON Lines) to FILE");
+    app.add_option("--log", o.log, "Write the session log to FILE (default: warnings go to stderr)");
+    app.add_flag("-q,--quiet", o.quiet, "Print no summary at the end");
+    app.add_flag("--commands", o.listCommands, "List the script commands and stop");
+
+    std::vector<std::string> args;
+    for (int i = argc - 1; i > 0; --i) args.emplace_back(argv[i]);  // CLI11 takes them reversed
+    try {
+        app.parse(args);
+    } catch (const CLI::CallForHelp &) {
+        result.stop = true;
+        result.out = app.help();
+        return result;
+    } catch (const CLI::ParseError &e) {
+        result.stop = true;
+        result.exitCode = kExitBadInput;
+        result.err = std::string("hostsim: ") + e.what() + "\nRun 'hostsim --help' for the usage.\n";
+        return result;
+    }
+    if (o.listCommands) {
+        result.stop = true;
+        result.out = CommandTable(registry);
+        return result;
+    }
+    auto fail = [&](const std::string &what) {
+        result.stop = true;
+        result.exitCode = kExitBadInput;
+        result.err = "hostsim: " + what + "\nRun 'hostsim --help' for the usage.\n";
+        return result;
+    };
+    if (o.scenario.empty()) return fail("SCENARIO is required");
+    if (!dtText.empty()) {
+        auto dt = ParseNumber(dtText);
+        if (!dt || *dt <= 0) return fail("--dt must be a number > 0, got '" + dtText + "'");
+        o.dt = *dt;
+    }
+    size_t nextScript = 0, nextCommand = 0;
+    for (const CLI::Option *opt : app.parse_order()) {
+        if (opt->get_name() == "--script") o.sources.push_back({true, scripts.at(nextScript++)});
+        else if (opt->get_name() == "-c") o.sources.push_back({false, commands.at(nextCommand++)});
+    }
+    return result;
+}
+
+std::string ResolveScenario(const std::string &root, const std::string &name, std::vector<std::string> *tried) {
+    std::vector<std::string> candidates{name, name + ".scn"};
+    if (!fs::path(name).is_absolute()) {
+        fs::path under = fs::path(root) / "Scenarios" / name;
+        candidates.push_back(under.string());
+        candidates.push_back(under.string() + ".scn");
+    }
+    for (const auto &c : candidates) {
+        if (tried) tried->push_back(c);
+        std::error_code ec;
+        if (fs::is_regular_file(c, ec)) return c;
+    }
+    return "";
+}
+
+std::string ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? "" : exe.parent_path().string();
+}
+
+Plan MakePlan(const Options &o, const Registry &registry, const std::string &defaultRoot) {
+    Plan plan;
+    plan.root = o.root.empty() ? defaultRoot : o.root;
+    plan.dt = o.dt;
+    plan.save = o.save;
+    plan.trace = o.trace;
+    plan.log = o.log;
+    plan.quiet = o.quiet;
+    std::error_code ec;
+    if (plan.root.empty() || !fs::is_directory(plan.root, ec))
+        throw UsageError("install tree '" + plan.root + "' is not a folder");
+
+    std::vector<std::string> tried;
+    plan.scenarioPath = ResolveScenario(plan.root, o.scenario, &tried);
+    if (plan.scenarioPath.empty()) {
+        std::string list;
+        for (const auto &t : tried) list += "\n  " + t;
+        throw UsageError("scenario '" + o.scenario + "' not found; looked for:" + list);
+    }
+    if (!std::ifstream(plan.scenarioPath))
+        throw UsageError("cannot read scenario '" + plan.scenarioPath + "': " + std::strerror(errno));
+
+    int commandNumber = 0;
+    for (const auto &source : o.sources) {
+        std::vector<Invocation> part =
+            source.isFile ? ReadScript(source.text, registry)
+                          : ParseScript(source.text, "-c#" + std::to_string(++commandNumber), registry);
+        for (auto &inv : part) plan.commands.push_back(std::move(inv));
+    }
+
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (auto [option, path] : {std::pair<const char *, std::string>{"--save", o.save},
+                                {"--trace", o.trace}, {"--log", o.log}}) {
+        if (path.empty()) continue;
+        if (auto fault = CheckOutputPath(path)) throw UsageError(std::string(option) + ": " + *fault);
+        fs::path canonical = fs::weakly_canonical(path, ec);
+        for (const auto &[other, otherPath] : outputs)
+            if (otherPath == canonical.string())
+                throw UsageError(std::string(option) + " and " + other + " name the same file '" + path + "'");
+        outputs.emplace_back(option, canonical.string());
+    }
+    return plan;
+}
+
+std::string CommandTable(const Registry &registry) {
+    std::ostringstream out;
+    size_t width = 0;
+    for (const CommandSpec *spec : registry.All()) width = std::max(width, spec->Usage().size());
+    for (const CommandSpec *spec : registry.All()) {
+        std::string usage = spec->Usage();
+        out << "  " << usage << std::string(width - usage.size() + 2, ' ');
+        // Continuation lines of a help text line up under its first line.
+        std::istringstream help(spec->help);
+        std::string line;
+        bool first = true;
+        while (std::getline(help, line)) {
+            if (!first) out << "  " << std::string(width + 2, ' ');
+            out << line << "\n";
+            first = false;
+        }
+        if (first) out << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace hostsim

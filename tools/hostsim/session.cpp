@@ -1,0 +1,99 @@
+#include "session.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+namespace hostsim {
+
+namespace {
+
+// At most this many event lines in the summary; the rest are counted.
+constexpr size_t kSummaryEvents = 40;
+
+std::string Seconds(double t) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f s", t);
+    return text;
+}
+
+}  // namespace
+
+Session::Session(Host &host, std::ostream &out, StagedFiles &outputs, double dt, std::string scenarioPath)
+    : host_(host), out_(out), outputs_(outputs), dt_(dt), scenarioPath_(std::move(scenarioPath)),
+      startTime_(host.SimTime()) {
+    Look();
+}
+
+void Session::Step(double dt) {
+    host_.Step(dt);
+    ++steps_;
+    Look();
+}
+
+OBJHANDLE Session::Vessel(const std::string &name) const {
+    OBJHANDLE h = host_.FindVessel(name);
+    if (!h) throw RunError("unknown vessel '" + name + "'");
+    return h;
+}
+
+void Session::SetWatching(bool on) {
+    if (on == watching_) return;
+    watching_ = on;
+    watcher_.Reset();
+    Look();
+}
+
+void Session::Look() {
+    if (!watching_) return;
+    double t = host_.SimTime();
+    std::vector<std::string> names = host_.VesselNames();
+    watcher_.Vessels(t, names);
+    for (const auto &name : names) watcher_.Observe(t, name, host_.Describe(name));
+}
+
+void Session::Note(const std::string &vessel, const std::string &what) {
+    notes_.push_back({host_.SimTime(), vessel, what});
+}
+
+std::string Session::Summary() {
+    std::vector<Event> events = watcher_.Events();
+    std::vector<Event> moving = watcher_.StillMoving(host_.SimTime());
+    events.insert(events.end(), moving.begin(), moving.end());
+    events.insert(events.end(), notes_.begin(), notes_.end());
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.t < b.t; });
+
+    std::ostringstream s;
+    s << "Summary\n";
+    s << "  scenario  " << scenarioPath_ << "\n";
+    s << "  sim time  " << Seconds(startTime_) << " to " << Seconds(host_.SimTime()) << " (" << steps_
+      << (steps_ == 1 ? " step" : " steps") << ")\n";
+    std::string vessels;
+    for (const auto &name : host_.VesselNames()) {
+        nlohmann::json d = host_.Describe(name);
+        auto cls = d.find("class");
+        vessels += (vessels.empty() ? "" : ", ") + name;
+        if (cls != d.end() && cls->is_string()) vessels += " (" + cls->get<std::string>() + ")";
+    }
+    s << "  vessels   " << (vessels.empty() ? "none" : vessels) << "\n";
+    if (!watching_ && events.empty()) {
+        s << "  events    not watched\n";
+    } else if (events.empty()) {
+        s << "  events    none\n";
+    } else {
+        for (size_t i = 0; i < events.size() && i < kSummaryEvents; ++i)
+            s << (i == 0 ? "  events    " : "            ") << events[i].Line() << "\n";
+        if (events.size() > kSummaryEvents)
+            s << "            ... and " << events.size() - kSummaryEvents << " more\n";
+    }
+    std::vector<std::string> files = outputs_.Targets();
+    if (!files.empty()) {
+        std::string list;
+        for (const auto &f : files) list += (list.empty() ? "" : ", ") + f;
+        s << "  written   " << list << "\n";
+    }
+    return s.str();
+}
+
+}  // namespace hostsim

@@ -1,0 +1,86 @@
+// What a running hostsim command works on: the host, the output, the step
+// length, the watch of notable events, and the files to write at the end.
+#ifndef ZELMAR_HOSTSIM_SESSION_H
+#define ZELMAR_HOSTSIM_SESSION_H
+
+#include "Host.h"
+#include "script.h"
+#include "staged_files.h"
+#include "watch.h"
+
+#include <any>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+
+namespace hostsim {
+
+// A command that cannot be carried out (unknown vessel, a vessel that cannot
+// do what was asked). The run stops and no file is written.
+struct RunError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Session {
+public:
+    Session(Host &host, std::ostream &out, StagedFiles &outputs, double dt, std::string scenarioPath);
+
+    Host &host() { return host_; }
+    // Where commands print (stdout).
+    std::ostream &out() { return out_; }
+
+    double dt() const { return dt_; }
+    void SetDt(double dt) { dt_ = dt; }
+
+    // One host step of dt seconds, then the watch looks at every vessel.
+    void Step(double dt);
+    long StepsRun() const { return steps_; }
+
+    // The handle of the named vessel (any letter case); throws RunError
+    // "unknown vessel 'NAME'" when there is none.
+    OBJHANDLE Vessel(const std::string &name) const;
+
+    // The watch: on by default. Look() records what changed since the last
+    // look (the runner calls it after every command that is not a step).
+    void SetWatching(bool on);
+    bool Watching() const { return watching_; }
+    void Look();
+    // Adds an event of the command's own to the summary.
+    void Note(const std::string &vessel, const std::string &what);
+
+    // The temporary file to write for target; it is renamed onto target when
+    // the whole run succeeds (see StagedFiles).
+    std::string StageOutput(const std::string &target) { return outputs_.Stage(target); }
+
+    // The readable summary of the run so far.
+    std::string Summary();
+
+    // State that a command file keeps for the session (e.g. the open editor
+    // page): one value of each type, made on first use.
+    template <class T>
+    T &State() {
+        std::any &slot = state_[std::type_index(typeid(T))];
+        if (!slot.has_value()) slot = std::make_shared<T>();
+        return *std::any_cast<std::shared_ptr<T> &>(slot);
+    }
+
+private:
+    Host &host_;
+    std::ostream &out_;
+    StagedFiles &outputs_;
+    double dt_;
+    std::string scenarioPath_;
+    double startTime_;
+    long steps_ = 0;
+    bool watching_ = true;
+    Watcher watcher_;
+    std::vector<Event> notes_;
+    std::map<std::type_index, std::any> state_;
+};
+
+}  // namespace hostsim
+
+#endif

@@ -1,0 +1,64 @@
+#include "staged_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace hostsim {
+
+StagedFiles::~StagedFiles() { Discard(); }
+
+std::string StagedFiles::Stage(const std::string &target) {
+    for (const auto &e : entries)
+        if (e.target == target) return e.temp;
+    fs::path t(target);
+    // A hidden name in the target's folder: rename() is then atomic and never
+    // crosses file systems.
+    fs::path temp = t.parent_path() /
+                    ("." + t.filename().string() + ".hostsim-" + std::to_string(getpid()) + ".tmp");
+    entries.push_back({target, temp.string()});
+    return entries.back().temp;
+}
+
+void StagedFiles::Commit() {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries[i];
+        if (std::rename(e.temp.c_str(), e.target.c_str()) != 0) {
+            std::string why = std::strerror(errno);
+            entries.erase(entries.begin(), entries.begin() + static_cast<long>(i));
+            throw std::runtime_error("cannot write '" + e.target + "': " + why);
+        }
+    }
+    entries.clear();
+}
+
+void StagedFiles::Discard() {
+    for (const auto &e : entries) std::remove(e.temp.c_str());
+    entries.clear();
+}
+
+std::vector<std::string> StagedFiles::Targets() const {
+    std::vector<std::string> targets;
+    for (const auto &e : entries) targets.push_back(e.target);
+    return targets;
+}
+
+std::optional<std::string> CheckOutputPath(const std::string &path) {
+    if (path.empty()) return "empty file name";
+    std::error_code ec;
+    fs::path p(path);
+    if (fs::is_directory(p, ec)) return "'" + path + "' is a folder";
+    fs::path dir = p.parent_path();
+    if (dir.empty()) dir = ".";
+    if (!fs::is_directory(dir, ec)) return "cannot write '" + path + "': no folder '" + dir.string() + "'";
+    if (access(dir.c_str(), W_OK) != 0)
+        return "cannot write '" + path + "': folder '" + dir.string() + "' is not writable";
+    return std::nullopt;
+}
+
+}  // namespace hostsim

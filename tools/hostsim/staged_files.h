@@ -1,0 +1,47 @@
+// Output files that appear only if the whole run succeeds.
+//
+// Each output is written to a temporary file in the target's own folder and
+// renamed over the target at the end, so a failed run leaves every existing
+// file as it was. The temporaries are removed when the run fails.
+#ifndef ZELMAR_HOSTSIM_STAGED_FILES_H
+#define ZELMAR_HOSTSIM_STAGED_FILES_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+class StagedFiles {
+public:
+    StagedFiles() = default;
+    StagedFiles(const StagedFiles &) = delete;
+    StagedFiles &operator=(const StagedFiles &) = delete;
+    // Removes what was staged and not committed.
+    ~StagedFiles();
+
+    // The temporary path to write in place of target. A target staged again
+    // gets the same temporary path: the last content written wins.
+    std::string Stage(const std::string &target);
+    // Renames every temporary onto its target, in the order first staged.
+    // Throws std::runtime_error naming the file if one cannot be renamed.
+    void Commit();
+    // Removes every temporary; the targets stay as they were.
+    void Discard();
+    // The targets, in the order first staged.
+    std::vector<std::string> Targets() const;
+
+private:
+    struct Entry {
+        std::string target, temp;
+    };
+    std::vector<Entry> entries;
+};
+
+// Why a file cannot be written at path (its folder is missing, or path is a
+// folder), or nothing. Existing files are not looked at further.
+std::optional<std::string> CheckOutputPath(const std::string &path);
+
+}  // namespace hostsim
+
+#endif

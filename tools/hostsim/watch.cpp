@@ -1,0 +1,160 @@
+#include "watch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace hostsim {
+
+namespace {
+
+using nlohmann::json;
+
+// The fields of Host::Describe that the watch reads. Each accessor accepts the
+// plain and the object form (a number or {"state": x}; a truth value or
+// {"active": b}), so that an added field in the description changes nothing.
+const json *Member(const json &object, std::initializer_list<const char *> names) {
+    if (!object.is_object()) return nullptr;
+    for (const char *name : names) {
+        auto it = object.find(name);
+        if (it != object.end()) return &*it;
+    }
+    return nullptr;
+}
+
+bool AnimationState(const json &item, double *state) {
+    const json *v = item.is_number() ? &item : Member(item, {"state"});
+    if (!v || !v->is_number()) return false;
+    *state = v->get<double>();
+    return true;
+}
+
+int LightState(const json &item) {
+    const json *v = item.is_boolean() ? &item : Member(item, {"active", "on", "state"});
+    if (!v) return -1;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_number()) return v->get<double>() != 0 ? 1 : 0;
+    return -1;
+}
+
+bool Vector(const json *v, double out[3]) {
+    if (!v || !v->is_array() || v->size() != 3) return false;
+    for (size_t k = 0; k < 3; ++k) {
+        if (!(*v)[k].is_number()) return false;
+        out[k] = (*v)[k].get<double>();
+    }
+    return true;
+}
+
+bool AtEnd(double state, double end) { return std::fabs(state - end) < 1e-9; }
+
+}  // namespace
+
+std::string ShortNumber(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string Event::Line() const {
+    char time[48];
+    std::snprintf(time, sizeof time, "t=%.2f s", t);
+    return std::string(time) + "  " + vessel + ": " + what;
+}
+
+void Watcher::Add(double t, const std::string &vessel, std::string what) {
+    events.push_back({t, vessel, std::move(what)});
+}
+
+void Watcher::Vessels(double t, const std::vector<std::string> &names) {
+    if (haveVessels && names != vessels) {
+        for (const auto &n : names)
+            if (std::find(vessels.begin(), vessels.end(), n) == vessels.end()) Add(t, n, "created");
+        for (const auto &n : vessels)
+            if (std::find(names.begin(), names.end(), n) == names.end()) {
+                Add(t, n, "deleted");
+                seen.erase(n);
+            }
+    }
+    vessels = names;
+    haveVessels = true;
+}
+
+void Watcher::Observe(double t, const std::string &vessel, const json &d) {
+    auto found = seen.find(vessel);
+    bool baseline = found == seen.end();
+    Seen &s = baseline ? seen[vessel] : found->second;
+
+    if (const json *anims = Member(d, {"animations"}); anims && anims->is_array()) {
+        s.animations.resize(anims->size(), NAN);
+        for (size_t i = 0; i < anims->size(); ++i) {
+            double state;
+            if (!AnimationState((*anims)[i], &state)) continue;
+            double before = s.animations[i];
+            s.animations[i] = state;
+            if (baseline || std::isnan(before)) continue;
+            for (double end : {0.0, 1.0})
+                if (AtEnd(state, end) && !AtEnd(before, end))
+                    Add(t, vessel, "animation " + std::to_string(i) + " at " + ShortNumber(end));
+        }
+    }
+    if (const json *lights = Member(d, {"lights"}); lights && lights->is_array()) {
+        s.lights.resize(lights->size(), -1);
+        for (size_t i = 0; i < lights->size(); ++i) {
+            int on = LightState((*lights)[i]);
+            int before = s.lights[i];
+            s.lights[i] = on;
+            if (!baseline && on >= 0 && before >= 0 && on != before)
+                Add(t, vessel, "light " + std::to_string(i) + (on ? " on" : " off"));
+        }
+    }
+    if (const json *points = Member(d, {"attachments"}); points && points->is_array()) {
+        for (size_t i = 0; i < points->size(); ++i) {
+            const json &item = (*points)[i];
+            double pos[3];
+            if (!Vector(Member(item, {"pos", "position"}), pos)) continue;
+            const json *id = Member(item, {"id"});
+            std::string key = id && id->is_string() && !id->get<std::string>().empty()
+                                  ? id->get<std::string>() : "#" + std::to_string(i);
+            auto it = s.points.find(key);
+            if (it == s.points.end()) {
+                Point p;
+                std::copy(pos, pos + 3, p.pos);
+                s.points.emplace(key, p);
+                continue;
+            }
+            Point &p = it->second;
+            if (!std::equal(pos, pos + 3, p.pos)) {
+                std::copy(pos, pos + 3, p.pos);
+                p.moving = true;
+                p.lastMove = t;
+            } else if (p.moving) {
+                p.moving = false;
+                Add(p.lastMove, vessel, "attachment " + key + " at (" + ShortNumber(pos[0]) + ", " +
+                                            ShortNumber(pos[1]) + ", " + ShortNumber(pos[2]) + ")");
+            }
+        }
+    }
+}
+
+std::vector<Event> Watcher::StillMoving(double t) const {
+    std::vector<Event> moving;
+    for (const auto &[vessel, s] : seen)
+        for (const auto &[key, p] : s.points)
+            if (p.moving)
+                moving.push_back({t, vessel, "attachment " + key + " still moving, at (" + ShortNumber(p.pos[0]) + ", " +
+                                   ShortNumber(p.pos[1]) + ", " + ShortNumber(p.pos[2]) + ")"});
+    return moving;
+}
+
+void Watcher::Reset() {
+    haveVessels = false;
+    vessels.clear();
+    seen.clear();
+}
+
+}  // namespace hostsim
