@@ -39,6 +39,7 @@ int Run(const Plan &plan) {
     Outputs outputs;
     std::string summary;
     std::string where;  // the command that is running, for the error message
+    int exitCode = kExitRunFailed;
     try {
         if (!plan.trace.empty()) outputs.Open(outputs.trace, plan.trace);
         if (!plan.log.empty()) outputs.Open(outputs.log, plan.log);
@@ -47,7 +48,14 @@ int Run(const Plan &plan) {
             host.SetLogStream(plan.log.empty() ? static_cast<std::ostream *>(&std::cerr) : &outputs.log);
             if (!plan.trace.empty()) host.SetTraceStream(&outputs.trace);
             try {
-                host.LoadScenario(plan.scenarioPath);
+                try {
+                    host.LoadScenario(plan.scenarioPath);
+                } catch (const Error &) {
+                    // A malformed scenario is bad input like a bad script line:
+                    // found before any vessel exists.
+                    exitCode = kExitBadInput;
+                    throw;
+                }
                 Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath);
                 for (const Invocation &c : plan.commands) {
                     where = c.Where() + ": ";
@@ -72,7 +80,7 @@ int Run(const Plan &plan) {
         std::cout.flush();
         std::cerr << "hostsim: " << where << e.what() << "\n"
                   << "hostsim: run failed; no file was written\n";
-        return kExitRunFailed;
+        return exitCode;
     }
     std::cout << summary;
     return kExitOk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace hostsim {
 
@@ -113,13 +114,15 @@ void Watcher::Observe(double t, const std::string &vessel, const json &d) {
         }
     }
     if (const json *points = Member(d, {"attachments"}); points && points->is_array()) {
+        std::set<std::string> keys;
         for (size_t i = 0; i < points->size(); ++i) {
             const json &item = (*points)[i];
             double pos[3];
             if (!Vector(Member(item, {"pos", "position"}), pos)) continue;
             const json *id = Member(item, {"id"});
-            std::string key = id && id->is_string() && !id->get<std::string>().empty()
-                                  ? id->get<std::string>() : "#" + std::to_string(i);
+            std::string key = id && id->is_string() ? id->get<std::string>() : "";
+            // Ids need not be unique (or given): a repeated one is told apart by its place.
+            if (key.empty() || !keys.insert(key).second) key += "#" + std::to_string(i);
             auto it = s.points.find(key);
             if (it == s.points.end()) {
                 Point p;

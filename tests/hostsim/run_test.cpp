@@ -1,0 +1,237 @@
+// Runs of the built hostsim executable on small scenarios: its output, the
+// files it writes, its exit codes, and that a bad or failed run writes nothing.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using nlohmann::json;
+
+namespace {
+
+const std::string kHostsim = std::string(ZELMAR_ROOT) + "/hostsim";
+const std::string kFixtures = std::string(ZELMAR_SOURCE_DIR) + "/tests/hostsim/fixtures";
+const std::string kPlain = kFixtures + "/Plain.scn";
+
+std::string Read(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<json> JsonLines(const std::string &text) {
+    std::vector<json> out;
+    for (const auto &line : Lines(text))
+        if (!line.empty() && line[0] == '{') out.push_back(json::parse(line));
+    return out;
+}
+
+std::string Quote(const std::string &arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+// A folder of its own for each test, the working folder of its runs.
+class HostsimRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hostsim-run-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Path(const std::string &name) const { return (fs::path(dir) / name).string(); }
+    std::string Write(const std::string &name, const std::string &content) const {
+        std::ofstream(Path(name), std::ios::binary) << content;
+        return Path(name);
+    }
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    Result Run(const std::vector<std::string> &args) const {
+        std::string cmd = "cd " + Quote(dir) + " && " + Quote(kHostsim);
+        for (const auto &a : args) cmd += " " + Quote(a);
+        cmd += " >" + Quote(Path(".out")) + " 2>" + Quote(Path(".err")) + " </dev/null";
+        int status = std::system(cmd.c_str());
+        Result r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Read(Path(".out"));
+        r.err = Read(Path(".err"));
+        fs::remove(Path(".out"));
+        fs::remove(Path(".err"));
+        return r;
+    }
+
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(HostsimRun, LoadsStepsPrintsAndSaves) {
+    Result r = Run({kPlain, "-c", "step 10", "-c", "print", "-c", "print qc-01", "--save", "out.scn"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<json> printed = JsonLines(r.out);
+    ASSERT_EQ(printed.size(), 3u) << r.out;
+    EXPECT_EQ(printed[0]["name"], "GL-01");
+    EXPECT_EQ(printed[0]["class"], "ShuttlePB");
+    EXPECT_EQ(printed[1]["name"], "QC-01");
+    EXPECT_EQ(printed[2]["name"], "QC-01");  // found without regard to case
+    EXPECT_THAT(r.out, HasSubstr("sim time  0.00 s to 0.20 s (10 steps)"));
+    EXPECT_THAT(r.out, HasSubstr("vessels   GL-01 (ShuttlePB), QC-01 (Quadcopter)"));
+    EXPECT_THAT(r.out, HasSubstr("written   out.scn"));
+    // Without --log the warnings (classes without module) go to stderr.
+    EXPECT_THAT(r.err, HasSubstr("ShuttlePB"));
+
+    std::string saved = Read(Path("out.scn"));
+    EXPECT_THAT(saved, HasSubstr("GL-01:ShuttlePB"));
+    EXPECT_THAT(saved, HasSubstr("PRPLEVEL 0:1.000000"));
+    // The saved file loads again and saves back as it was.
+    Result again = Run({"out.scn", "--save", "again.scn", "-q"});
+    ASSERT_EQ(again.exit, 0) << again.err;
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(Read(Path("again.scn")), saved);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"again.scn", "out.scn"}));
+}
+
+TEST_F(HostsimRun, RunsScriptsAndCommandsInCommandLineOrder) {
+    std::string a = Write("a.hsim", "# first\r\necho one\r\n\r\ndt 0.05\r\n");
+    std::string b = Write("b.hsim", "echo three   and more  # not this\nrun 1.01\nsummary\n");
+    Result r = Run({"--script", a, "-c", "echo two", kPlain, "--script", b, "-q"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "one");
+    EXPECT_EQ(lines[1], "two");
+    EXPECT_EQ(lines[2], "three   and more");
+    // 20 steps of 0.05 s and one of 0.01 s: exactly 1.01 s.
+    EXPECT_THAT(r.out, HasSubstr("sim time  0.00 s to 1.01 s (21 steps)"));
+    EXPECT_THAT(r.out, HasSubstr("events    none"));
+}
+
+TEST_F(HostsimRun, FocusDeleteAndSaveInsideAScript) {
+    Result r = Run({kPlain, "--dt", "0.1", "-c", "focus QC-01", "-c", "print QC-01", "-c", "save mid.scn", "-c",
+                    "delete QC-01", "-c", "step 2", "-c", "print", "--save", "end.scn", "--trace", "t.jsonl",
+                    "--log", "run.log"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<json> printed = JsonLines(r.out);
+    ASSERT_EQ(printed.size(), 2u) << r.out;
+    EXPECT_EQ(printed[0]["focus"], true);
+    EXPECT_EQ(printed[1]["name"], "GL-01");
+    EXPECT_THAT(r.out, HasSubstr("QC-01: deleted"));
+    EXPECT_THAT(r.out, HasSubstr("sim time  0.00 s to 0.20 s (2 steps)"));
+    EXPECT_THAT(Read(Path("mid.scn")), HasSubstr("QC-01:Quadcopter"));
+    EXPECT_THAT(Read(Path("mid.scn")), HasSubstr("Ship QC-01"));
+    EXPECT_THAT(Read(Path("end.scn")), Not(HasSubstr("QC-01:Quadcopter")));
+    EXPECT_THAT(Read(Path("run.log")), HasSubstr("ShuttlePB"));
+    EXPECT_EQ(r.err, "");  // the warnings went to the log
+    EXPECT_TRUE(fs::exists(Path("t.jsonl")));
+    for (const auto &line : Lines(Read(Path("t.jsonl")))) EXPECT_NO_THROW(json::parse(line)) << line;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"end.scn", "mid.scn", "run.log", "t.jsonl"}));
+}
+
+// Bad input stops before the scenario is loaded: exit 2, a message naming
+// the fault (and the file and line), nothing written, nothing printed.
+TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
+    std::string bad = Write("bad.hsim", "step 1\n\n# a typo follows\nstpe 2\n");
+    std::string arity = Write("arity.hsim", "step\n");
+    std::string keep = Write("keep.scn", "keep\n");
+    std::vector<std::string> before = Listing();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{kPlain, "--script", "bad.hsim"}, "bad.hsim:4: unknown command 'stpe' (did you mean 'step'?)"},
+        {{kPlain, "--script", "arity.hsim"}, "arity.hsim:1: step: missing N (usage: step N)"},
+        {{kPlain, "-c", "print a b"}, "-c#1:1: print: too many arguments (usage: print [NAME])"},
+        {{kPlain, "-c", "step 1", "-c", "dt abc"}, "-c#2:1: dt: S must be a number > 0, got 'abc'"},
+        {{kPlain, "-c", "family GL-01 Command"}, "Command takes 1 argument"},
+        {{kPlain, "--dt", "fast"}, "--dt must be a number > 0, got 'fast'"},
+        {{kPlain, "--script", "none.hsim"}, "cannot read script 'none.hsim': No such file or directory"},
+        {{"NoSuchScenario"}, "scenario 'NoSuchScenario' not found"},
+        {{kPlain, "--bogus"}, "--bogus"},
+        {{}, "SCENARIO is required"},
+        {{kPlain, "--save", "no/where.scn"}, "--save: cannot write 'no/where.scn': no folder 'no'"},
+        {{kPlain, "--root", "nowhere"}, "install tree 'nowhere' is not a folder"},
+    };
+    for (const auto &c : cases) {
+        // Outputs that must not appear (or change).
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "--save") == args.end()) args.insert(args.end(), {"--save", keep});
+        args.insert(args.end(), {"--trace", "t.jsonl", "--log", "run.log"});
+        Result r = Run(args);
+        EXPECT_EQ(r.exit, 2) << c.message;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(Read(keep), "keep\n");
+}
+
+// A run that fails on the way (unknown vessel, a family call to a vessel that
+// is not of the family) exits 1 and leaves every file as it was.
+TEST_F(HostsimRun, FailedRunWritesNoFile) {
+    std::string keep = Write("keep.scn", "keep\n");
+    std::string script = Write("run.hsim", "step 2\nsave keep.scn\nsave other.scn\nprint Nobody\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{kPlain, "--script", script}, "run.hsim:4: unknown vessel 'Nobody'"},
+        {{kPlain, "-c", "family GL-01 Command 8"},
+         "-c#1:1: vessel 'GL-01' (class ShuttlePB) is not a family vessel"},
+        {{kPlain, "-c", "focus Nobody"}, "-c#1:1: unknown vessel 'Nobody'"},
+        {{kPlain, "-c", "delete Nobody"}, "-c#1:1: unknown vessel 'Nobody'"},
+        {{kPlain, "-c", "pose Nobody"}, "-c#1:1: unknown vessel 'Nobody'"},
+    };
+    std::vector<std::string> before = Listing();
+    for (const auto &c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--save", keep, "--trace", Path("t.jsonl"), "--log", Path("run.log")});
+        Result r = Run(args);
+        EXPECT_EQ(r.exit, 1) << c.message;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_THAT(r.err, HasSubstr("no file was written"));
+        // The log that was not written is shown instead.
+        EXPECT_THAT(r.err, HasSubstr("ShuttlePB"));
+        EXPECT_EQ(Listing(), before) << c.message;
+        EXPECT_EQ(Read(keep), "keep\n");
+    }
+}
+
+TEST_F(HostsimRun, HelpAndCommandList) {
+    Result help = Run({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_THAT(help.out, HasSubstr("--script"));
+    Result list = Run({"--commands"});
+    EXPECT_EQ(list.exit, 0);
+    for (const char *usage : {"dt S", "step N", "run S", "focus NAME", "family NAME CALL ARGS...", "print [NAME]",
+                              "pose NAME", "delete NAME", "save FILE", "echo [TEXT]", "summary", "watch on|off"})
+        EXPECT_THAT(list.out, HasSubstr(usage));
+}
