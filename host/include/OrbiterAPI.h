@@ -13,10 +13,21 @@
 #include <cstdio>
 #include <cstring>
 
-#define OAPIFUNC __attribute__((visibility("default")))
+#ifdef _WIN32
+#define DLLEXPORT __declspec(dllexport)
+#define DLLIMPORT __declspec(dllimport)
+#ifdef OAPI_IMPLEMENTATION
+#define OAPIFUNC DLLEXPORT
+#else
+#define OAPIFUNC DLLIMPORT
+#endif
+#else
+// The host library exports what it declares; nothing needs import marking.
 #define DLLEXPORT __attribute__((visibility("default")))
 #define DLLIMPORT
-#define DLLCLBK extern "C" __attribute__((visibility("default")))
+#define OAPIFUNC DLLEXPORT
+#endif
+#define DLLCLBK extern "C" DLLEXPORT
 
 // ---------------------------------------------------------------------------
 // Constants
