@@ -1,0 +1,148 @@
+// HUD drawing on a recording surface, dispatched as the simulator does: the
+// Sketchpad callback of a VESSEL3-or-later vessel first; its HDC callback
+// only when that returns false and the pad has a device context. A VESSEL2
+// vessel gets the HDC callback alone.
+#include "ui/HostUi.h"
+#include "ui/UiState.h"
+
+#include "context.h"
+#include "trace.h"
+#include "win32/Gdi.h"
+
+#include <DrawAPI.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+
+namespace hostui {
+
+namespace {
+
+// A drawing surface: the HUD's, while it is being drawn.
+struct Surface {
+    win32::RecordingDC dc;
+    Surface(int w, int h, COLORREF c) : dc(w, h, c) {}
+};
+
+std::set<Surface *> g_surfaces;
+
+Surface *SurfaceOf(SURFHANDLE s) {
+    Surface *p = static_cast<Surface *>(s);
+    return g_surfaces.count(p) ? p : nullptr;
+}
+
+// The pad handed to the Sketchpad callback. Its own drawing is noted apart
+// from the device context's, with its own colour and alignment.
+class RecordingSketchpad : public oapi::Sketchpad {
+public:
+    explicit RecordingSketchpad(Surface *s) : oapi::Sketchpad(s), surface(s) {}
+
+    DWORD SetTextColor(DWORD col) override {
+        DWORD old = color;
+        color = col;
+        return old;
+    }
+    void SetTextAlign(TAlign_horizontal tah, TAlign_vertical tav) override {
+        h = tah;
+        v = tav;
+    }
+    bool Text(int x, int y, const char *str, int len) override {
+        texts.push_back({{"x", x}, {"y", y}, {"text", str && len > 0 ? std::string(str, len) : std::string()},
+                         {"color", color}, {"halign", static_cast<int>(h)}, {"valign", static_cast<int>(v)}});
+        return true;
+    }
+    HDC GetDC() override { return surface && g_surfaces.count(surface) ? surface->dc.Handle() : nullptr; }
+
+    Surface *surface;
+    DWORD color = 0;
+    TAlign_horizontal h = LEFT;
+    TAlign_vertical v = TOP;
+    nlohmann::json texts = nlohmann::json::array();
+};
+
+std::set<oapi::Sketchpad *> g_pads;
+
+std::string Hex(COLORREF c) {
+    char buf[16];
+    std::snprintf(buf, sizeof(buf), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buf;
+}
+
+}  // namespace
+
+nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color) {
+    Bind(host);
+    if (width <= 0 || height <= 0) throw hostsim::Error("the HUD surface needs a positive width and height");
+    std::string name = VesselOrFocus(host, vessel);
+    OBJHANDLE hv = host.FindVessel(name);
+    VESSEL *v = host.Interface(hv);
+    if (!v || v->Version() < 1) throw hostsim::Error("\"" + name + "\" has no HUD callback (not a VESSEL2)");
+
+    auto surface = std::make_unique<Surface>(width, height, color);
+    g_surfaces.insert(surface.get());
+    HUDPAINTSPEC hps;
+    hps.W = width;
+    hps.H = height;
+    hps.CX = width / 2;
+    hps.CY = height / 2;
+    hps.Scale = height / 40.0;  // a 40 degree field of view
+    hps.Markersize = height / 24;
+    const int mode = HUD_SURFACE;
+
+    nlohmann::json dispatch;
+    RecordingSketchpad pad(surface.get());
+    {
+        host::VesselScope scope(hv);
+        bool hdcCall = true;
+        if (v->Version() >= 2) {
+            VESSEL3 *v3 = static_cast<VESSEL3 *>(v);
+            bool handled = v3->clbkDrawHUD(mode, &hps, &pad);
+            dispatch["sketchpad"] = handled;
+            hdcCall = !handled && pad.GetDC() != nullptr;
+        }
+        dispatch["hdc"] = hdcCall;
+        if (hdcCall) static_cast<VESSEL2 *>(v)->clbkDrawHUD(mode, &hps, surface->dc.Handle());
+    }
+    g_surfaces.erase(surface.get());
+
+    nlohmann::json out = surface->dc.Report();
+    out["vessel"] = name;
+    out["color"] = Hex(color);
+    out["dispatch"] = dispatch;
+    out["sketchpad"] = pad.texts;
+    out["leakedFonts"] = surface->dc.LeakedFonts();
+    return out;
+}
+
+}  // namespace hostui
+
+HDC oapiGetDC(SURFHANDLE surf) {
+    hostui::Surface *s = hostui::SurfaceOf(surf);
+    HDC r = s ? s->dc.Handle() : nullptr;
+    HOST_TRACE("oapiGetDC", host::CurrentVesselName(), nlohmann::json::array({s ? "hud" : "invalid"}),
+               r ? nlohmann::json("hud") : nlohmann::json(nullptr));
+    return r;
+}
+
+void oapiReleaseDC(SURFHANDLE surf, HDC hDC) {
+    HOST_TRACE("oapiReleaseDC", host::CurrentVesselName(),
+               nlohmann::json::array({hostui::SurfaceOf(surf) ? "hud" : "invalid", host::trace::Text(hDC ? "hud" : nullptr)}));
+}
+
+oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf) {
+    hostui::Surface *s = hostui::SurfaceOf(surf);
+    oapi::Sketchpad *r = nullptr;
+    if (s) {
+        r = new hostui::RecordingSketchpad(s);
+        hostui::g_pads.insert(r);
+    }
+    HOST_TRACE("oapiGetSketchpad", host::CurrentVesselName(), nlohmann::json::array({s ? "hud" : "invalid"}),
+               r ? nlohmann::json("sketchpad") : nlohmann::json(nullptr));
+    return r;
+}
+
+void oapiReleaseSketchpad(oapi::Sketchpad *skp) {
+    HOST_TRACE("oapiReleaseSketchpad", host::CurrentVesselName(), nlohmann::json::array({host::trace::Text(skp ? "sketchpad" : nullptr)}));
+    if (hostui::g_pads.erase(skp)) delete skp;
+}

@@ -1,0 +1,56 @@
+#include "ui/HostUi.h"
+#include "ui/UiState.h"
+
+#include "win32/Window.h"
+
+namespace hostui {
+
+namespace {
+
+hostsim::Host *g_host = nullptr;
+std::string g_scenario;
+
+}  // namespace
+
+void Bind(hostsim::Host &host) {
+    if (g_host == &host && g_scenario == host.ScenarioPath()) return;
+    if (g_host) {
+        // Whatever belonged to the last session is dropped without a message:
+        // its modules may already be unloaded.
+        DropEditor();
+        win32::DiscardAll();
+    }
+    ResetMfds();
+    g_host = &host;
+    g_scenario = host.ScenarioPath();
+}
+
+void Reset() {
+    DropEditor();
+    win32::DiscardAll();
+    ResetMfds();
+    g_host = nullptr;
+    g_scenario.clear();
+}
+
+hostsim::Host *BoundHost() { return g_host; }
+const std::string &BoundScenario() { return g_scenario; }
+
+VESSEL *InterfaceOf(hostsim::Host &host, const std::string &vessel) {
+    OBJHANDLE h = host.FindVessel(vessel);
+    return h ? host.Interface(h) : nullptr;
+}
+
+std::string VesselOrFocus(hostsim::Host &host, const std::string &vessel) {
+    if (vessel.empty()) {
+        std::string focus = host.FocusName();
+        if (focus.empty()) throw hostsim::Error("no vessel has the focus");
+        return focus;
+    }
+    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
+    return vessel;
+}
+
+int Beeps() { return win32::BeepCount(); }
+
+}  // namespace hostui

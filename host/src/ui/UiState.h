@@ -1,0 +1,32 @@
+// State shared by the stand-in's UI sources.
+#ifndef ZELMAR_HOST_UI_UISTATE_H
+#define ZELMAR_HOST_UI_UISTATE_H
+
+#include "Host.h"
+
+#include <windows.h>
+
+namespace hostui {
+
+// Window::flags bit of dialogs opened through oapiOpenDialogEx (above the DLG_* bits).
+const DWORD OPENED_BY_API = 0x10000;
+
+// The session last bound (null before any; never dereferenced once that
+// session may be gone) and its scenario file ("" before any).
+hostsim::Host *BoundHost();
+const std::string &BoundScenario();
+
+// The vessel's module interface, or null.
+VESSEL *InterfaceOf(hostsim::Host &host, const std::string &vessel);
+// The vessel named, or the focus vessel for ""; throws hostsim::Error when there is none.
+std::string VesselOrFocus(hostsim::Host &host, const std::string &vessel);
+
+// Closes the editor without a message to its pages (between sessions).
+void DropEditor();
+
+// Forgets the MFD modes (they are read again from the bound scenario).
+void ResetMfds();
+
+}  // namespace hostui
+
+#endif

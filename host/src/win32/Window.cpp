@@ -1,0 +1,530 @@
+#include "win32/Window.h"
+
+#include "context.h"
+#include "trace.h"
+#include "win32/Resources.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace win32 {
+
+namespace {
+
+const UINT WM_VSCROLL_ID = 0x0115;
+const WORD SB_THUMBPOSITION_ID = 4;
+const WORD EN_MAXTEXT_ID = 0x0501;
+
+struct Registry {
+    std::set<Window *> live;
+    std::vector<Window *> order;  // creation order of live windows
+    std::vector<std::unique_ptr<Window>> owned;
+    std::vector<std::unique_ptr<Window>> graveyard;
+    int depth = 0;  // messages being delivered
+    int beeps = 0;
+};
+
+Registry &Reg() {
+    static Registry r;
+    return r;
+}
+
+// Keeps destroyed windows until the outermost delivery has returned.
+struct Delivery {
+    Delivery() { ++Reg().depth; }
+    ~Delivery() {
+        if (--Reg().depth == 0) Reg().graveyard.clear();
+    }
+};
+
+Window *Adopt(std::unique_ptr<Window> w) {
+    Registry &r = Reg();
+    Window *p = w.get();
+    r.owned.push_back(std::move(w));
+    r.live.insert(p);
+    r.order.push_back(p);
+    return p;
+}
+
+void Bury(Window *w) {
+    Registry &r = Reg();
+    r.live.erase(w);
+    r.order.erase(std::remove(r.order.begin(), r.order.end(), w), r.order.end());
+    for (auto it = r.owned.begin(); it != r.owned.end(); ++it) {
+        if (it->get() == w) {
+            r.graveyard.push_back(std::move(*it));
+            r.owned.erase(it);
+            break;
+        }
+    }
+    if (r.depth == 0) r.graveyard.clear();
+}
+
+LRESULT CopyText(const std::string &text, WPARAM size, LPARAM buffer) {
+    char *out = reinterpret_cast<char *>(buffer);
+    if (!out || size == 0) return 0;
+    std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+void Notify(Window *control, WORD code) {
+    if (control->parent)
+        Send(control->parent, WM_COMMAND, MAKEWPARAM(control->id, code), reinterpret_cast<LPARAM>(control->Handle()));
+}
+
+LRESULT ControlMessage(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_SETTEXT:
+            w->text = lp ? reinterpret_cast<const char *>(lp) : "";
+            // A single-line edit box reports a text set by its owner as a change too.
+            if (w->kind == ControlKind::Edit) Notify(w, EN_CHANGE);
+            return TRUE;
+        case WM_GETTEXT: return CopyText(w->text, wp, lp);
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case BM_GETCHECK: return static_cast<LRESULT>(w->check);
+        case BM_SETCHECK:
+            if (w->kind == ControlKind::CheckBox || w->kind == ControlKind::AutoCheckBox ||
+                w->kind == ControlKind::RadioButton || w->kind == ControlKind::AutoRadioButton)
+                w->check = static_cast<UINT>(wp);
+            return 0;
+        case BM_CLICK: Click(w); return 0;
+        case EM_LIMITTEXT:
+            if (w->kind == ControlKind::Edit) w->textLimit = wp == 0 ? 0x7FFFFFFE : static_cast<int>(wp);
+            return 0;
+        default: return 0;
+    }
+}
+
+LRESULT DefaultDialog(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_SETTEXT: w->text = lp ? reinterpret_cast<const char *>(lp) : ""; return TRUE;
+        case WM_GETTEXT: return CopyText(w->text, wp, lp);
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_CLOSE: Send(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+        default: return 0;
+    }
+}
+
+// The group of an auto radio button: from the nearest control at or before
+// it that has WS_GROUP up to the next one that has it.
+std::vector<Window *> GroupOf(Window *control) {
+    std::vector<Window *> group;
+    Window *parent = control->parent;
+    if (!parent) return group;
+    auto &c = parent->children;
+    auto at = std::find(c.begin(), c.end(), control);
+    if (at == c.end()) return group;
+    auto first = at;
+    while (first != c.begin() && !((*first)->style & WS_GROUP)) --first;
+    auto last = at + 1;
+    while (last != c.end() && !((*last)->style & WS_GROUP)) ++last;
+    group.assign(first, last);
+    return group;
+}
+
+}  // namespace
+
+Window *FromHandle(HWND h) {
+    Window *w = reinterpret_cast<Window *>(h);
+    return Reg().live.count(w) ? w : nullptr;
+}
+
+nlohmann::json TraceHandle(HWND h) {
+    if (!h) return nullptr;
+    Window *w = FromHandle(h);
+    return w ? nlohmann::json(w->traceName) : nlohmann::json("invalid");
+}
+
+LRESULT Send(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!w || !w->alive) return 0;
+    Delivery delivery;
+    LRESULT result = 0;
+    if (w->handler && w->handler(w, msg, wp, lp, result)) return result;
+    switch (w->type) {
+        case Window::Type::Host: return 0;
+        case Window::Type::Control: return ControlMessage(w, msg, wp, lp);
+        case Window::Type::Dialog: break;
+    }
+    INT_PTR handled = w->proc ? w->proc(w->Handle(), msg, wp, lp) : 0;
+    // A dialog procedure's own return value is the result only for
+    // WM_INITDIALOG; otherwise TRUE means "handled, the result is
+    // DWLP_MSGRESULT" and FALSE hands the message to the default handling.
+    if (msg == WM_INITDIALOG) return handled;
+    if (handled) return w->alive ? w->longs[DWLP_MSGRESULT] : 0;
+    return w->alive ? DefaultDialog(w, msg, wp, lp) : 0;
+}
+
+Window *CreateDialogFromTemplate(HINSTANCE module, int resId, DLGPROC proc, LPARAM initParam, Window *parent,
+                                 HostHandler handler, const std::string &traceName, std::string *why,
+                                 const std::function<void(Window *)> &prepare) {
+    auto fail = [why](const std::string &m) -> Window * {
+        if (why) *why = m;
+        return nullptr;
+    };
+    std::shared_ptr<const ResourceSet> res = ResourcesOfModule(module);
+    if (!res) return fail("the module " + ModuleTraceName(module) + " has no resources");
+    const Resource *r = res->Find(RT_DIALOG_ID, static_cast<WORD>(resId));
+    if (!r) return fail("the module " + ModuleTraceName(module) + " has no dialog template " + std::to_string(resId));
+    DialogTemplate t;
+    try {
+        t = ParseDialogTemplate(r->data.data(), r->data.size());
+    } catch (const std::exception &e) {
+        return fail(std::string("dialog template ") + std::to_string(resId) + ": " + e.what());
+    }
+
+    auto dlg = std::make_unique<Window>();
+    Window *d = dlg.get();
+    d->type = Window::Type::Dialog;
+    d->className = "#32770";
+    d->style = t.style;
+    d->exStyle = t.exStyle;
+    d->x = t.x;
+    d->y = t.y;
+    d->cx = t.cx;
+    d->cy = t.cy;
+    d->text = t.caption;
+    d->parent = parent;
+    d->proc = proc;
+    d->module = module;
+    d->templateId = resId;
+    d->handler = std::move(handler);
+    d->traceName = traceName;
+    const char *owner = host::CurrentVesselName();
+    d->ownerVessel = owner ? owner : "";
+    Adopt(std::move(dlg));
+    for (const DialogItemTemplate &item : t.items) {
+        auto c = std::make_unique<Window>();
+        c->type = Window::Type::Control;
+        c->kind = item.Kind();
+        c->className = item.className;
+        c->id = item.id;
+        c->style = item.style;
+        c->exStyle = item.exStyle;
+        c->x = item.x;
+        c->y = item.y;
+        c->cx = item.cx;
+        c->cy = item.cy;
+        c->text = item.textIsOrdinal ? std::string() : item.text;
+        c->parent = d;
+        c->traceName = traceName + "/" + std::to_string(item.id);
+        d->children.push_back(Adopt(std::move(c)));
+    }
+    d->tmpl = std::move(t);
+    if (prepare) prepare(d);
+
+    // WM_INITDIALOG's wParam is the control that gets the keyboard focus.
+    HWND focus = nullptr;
+    for (Window *c : d->children)
+        if (c->style & WS_TABSTOP) {
+            focus = c->Handle();
+            break;
+        }
+    Send(d, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), initParam);
+    return d->alive ? d : nullptr;
+}
+
+Window *CreateHostWindow(const std::string &traceName, HostHandler handler) {
+    auto w = std::make_unique<Window>();
+    w->type = Window::Type::Host;
+    w->traceName = traceName;
+    w->handler = std::move(handler);
+    return Adopt(std::move(w));
+}
+
+void Destroy(Window *w) {
+    if (!w || !w->alive || w->destroying) return;
+    Delivery delivery;
+    w->destroying = true;
+    if (w->type == Window::Type::Dialog) Send(w, WM_DESTROY, 0, 0);
+    w->alive = false;
+    for (Window *c : w->children) {
+        c->alive = false;
+        Bury(c);
+    }
+    if (w->parent) {
+        auto &sib = w->parent->children;
+        sib.erase(std::remove(sib.begin(), sib.end(), w), sib.end());
+    }
+    // Child dialogs (editor pages) go with their parent.
+    std::vector<Window *> owned;
+    for (Window *o : Reg().order)
+        if (o->parent == w && o->type != Window::Type::Control) owned.push_back(o);
+    for (Window *o : owned) Destroy(o);
+    Bury(w);
+}
+
+Window *Child(Window *dialog, int id) {
+    if (!dialog) return nullptr;
+    for (Window *c : dialog->children)
+        if (c->id == id && c->alive) return c;
+    return nullptr;
+}
+
+std::vector<Window *> LiveDialogs() {
+    std::vector<Window *> out;
+    for (Window *w : Reg().order)
+        if (w->type == Window::Type::Dialog) out.push_back(w);
+    return out;
+}
+
+bool Click(Window *control) {
+    if (!control || control->type != Window::Type::Control || (control->style & WS_DISABLED)) return false;
+    switch (control->kind) {
+        case ControlKind::PushButton:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: break;
+        case ControlKind::AutoCheckBox: control->check = control->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED; break;
+        case ControlKind::AutoRadioButton:
+            for (Window *c : GroupOf(control))
+                if (c != control && c->kind == ControlKind::AutoRadioButton) c->check = BST_UNCHECKED;
+            control->check = BST_CHECKED;
+            break;
+        default: return false;
+    }
+    Notify(control, BN_CLICKED);
+    return true;
+}
+
+int TypeText(Window *edit, const std::string &text) {
+    if (!edit || edit->kind != ControlKind::Edit || (edit->style & WS_DISABLED)) return 0;
+    int taken = 0;
+    Delivery delivery;
+    if (text.empty()) {
+        if (!edit->text.empty()) {
+            edit->text.clear();
+            Notify(edit, EN_CHANGE);
+        }
+        return 0;
+    }
+    // The first keystroke replaces the selected contents.
+    bool replace = true;
+    for (char ch : text) {
+        if (!edit->alive) break;
+        std::size_t kept = replace ? 0 : edit->text.size();
+        if (static_cast<long long>(kept) + 1 > edit->textLimit) {
+            Notify(edit, EN_MAXTEXT_ID);
+            continue;
+        }
+        if (replace) edit->text.clear();
+        replace = false;
+        edit->text.push_back(ch);
+        ++taken;
+        Notify(edit, EN_CHANGE);
+    }
+    return taken;
+}
+
+bool Spin(Window *updown, bool up) {
+    if (!updown || updown->kind != ControlKind::UpDown || !updown->parent) return false;
+    Delivery delivery;
+    // The upper arrow moves towards the upper end of the range: with the
+    // default range (100 down to 0) that is a negative change.
+    int delta = up ? 1 : -1;
+    if (updown->udUpper < updown->udLower) delta = -delta;
+    NMUPDOWN nm;
+    std::memset(&nm, 0, sizeof(nm));
+    nm.hdr.hwndFrom = updown->Handle();
+    nm.hdr.idFrom = static_cast<UINT_PTR>(updown->id);
+    nm.hdr.code = UDN_DELTAPOS;
+    nm.iPos = updown->udPos;
+    nm.iDelta = delta;
+    Window *parent = updown->parent;
+    LRESULT refused = Send(parent, WM_NOTIFY, static_cast<WPARAM>(updown->id), reinterpret_cast<LPARAM>(&nm));
+    if (refused || !updown->alive) return true;
+    int lo = std::min(updown->udLower, updown->udUpper), hi = std::max(updown->udLower, updown->udUpper);
+    int pos = updown->udPos + nm.iDelta;
+    if (pos < lo || pos > hi) return true;
+    updown->udPos = pos;
+    Send(parent, WM_VSCROLL_ID, MAKEWPARAM(SB_THUMBPOSITION_ID, pos), reinterpret_cast<LPARAM>(updown->Handle()));
+    return true;
+}
+
+nlohmann::json Describe(Window *w) {
+    nlohmann::json j = {{"id", w->id}, {"kind", KindName(w->kind, w->className)}, {"text", w->text}};
+    switch (w->kind) {
+        case ControlKind::CheckBox:
+        case ControlKind::AutoCheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::AutoRadioButton: j["checked"] = w->check == BST_CHECKED; break;
+        case ControlKind::Edit: j["limit"] = w->textLimit; break;
+        default: break;
+    }
+    return j;
+}
+
+int BeepCount() { return Reg().beeps; }
+void CountBeep() { ++Reg().beeps; }
+
+void DestroyAll() {
+    for (;;) {
+        std::vector<Window *> roots;
+        for (Window *w : Reg().order)
+            if (!w->parent) roots.push_back(w);
+        if (roots.empty()) break;
+        Destroy(roots.front());
+    }
+}
+
+void DiscardAll() {
+    std::vector<Window *> all = Reg().order;
+    for (Window *w : all) {
+        w->alive = false;
+        Bury(w);
+    }
+}
+
+}  // namespace win32
+
+// ---------------------------------------------------------------------------
+// The Win32 calls of module code: each traced, then done as above.
+
+using win32::FromHandle;
+using win32::TraceHandle;
+
+namespace {
+
+const char *Vessel() { return host::CurrentVesselName(); }
+
+// Message parameters as the trace shows them: texts for the text messages.
+nlohmann::json LParamTrace(UINT msg, LPARAM lp) {
+    if (msg == WM_SETTEXT) return host::trace::Text(reinterpret_cast<const char *>(lp));
+    return static_cast<long long>(lp);
+}
+
+}  // namespace
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    nlohmann::json args = nlohmann::json::array({TraceHandle(hWnd), Msg, wParam, LParamTrace(Msg, lParam)});
+    LRESULT r = win32::Send(FromHandle(hWnd), Msg, wParam, lParam);
+    HOST_TRACE("SendMessageA", Vessel(), std::move(args), static_cast<long long>(r));
+    return r;
+}
+
+LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    nlohmann::json args =
+        nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem, Msg, wParam, LParamTrace(Msg, lParam)});
+    win32::Window *c = win32::Child(FromHandle(hDlg), nIDDlgItem);
+    LRESULT r = c ? win32::Send(c, Msg, wParam, lParam) : 0;
+    HOST_TRACE("SendDlgItemMessageA", Vessel(), std::move(args), static_cast<long long>(r));
+    return r;
+}
+
+BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
+    win32::Window *w = FromHandle(hWnd);
+    BOOL r = w ? static_cast<BOOL>(win32::Send(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")) != 0)
+               : FALSE;
+    HOST_TRACE("SetWindowTextA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), host::trace::Text(lpString)}), r);
+    return r;
+}
+
+int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+    win32::Window *w = FromHandle(hWnd);
+    int r = 0;
+    if (lpString && nMaxCount > 0) {
+        lpString[0] = '\0';
+        if (w) r = static_cast<int>(win32::Send(w, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
+    }
+    HOST_TRACE("GetWindowTextA", Vessel(),
+               nlohmann::json::array({TraceHandle(hWnd), lpString && nMaxCount > 0 ? nlohmann::json(lpString) : nlohmann::json(nullptr), nMaxCount}),
+               r);
+    return r;
+}
+
+BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
+    win32::Window *c = win32::Child(FromHandle(hDlg), nIDDlgItem);
+    BOOL r = c ? static_cast<BOOL>(win32::Send(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")) != 0) : FALSE;
+    HOST_TRACE("SetDlgItemTextA", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem, host::trace::Text(lpString)}), r);
+    return r;
+}
+
+UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax) {
+    win32::Window *c = win32::Child(FromHandle(hDlg), nIDDlgItem);
+    UINT r = 0;
+    if (lpString && cchMax > 0) {
+        lpString[0] = '\0';
+        if (c) r = static_cast<UINT>(win32::Send(c, WM_GETTEXT, static_cast<WPARAM>(cchMax), reinterpret_cast<LPARAM>(lpString)));
+    }
+    HOST_TRACE("GetDlgItemTextA", Vessel(),
+               nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem, lpString && cchMax > 0 ? nlohmann::json(lpString) : nlohmann::json(nullptr), cchMax}),
+               r);
+    return r;
+}
+
+BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
+    win32::Window *c = win32::Child(FromHandle(hDlg), nIDButton);
+    if (c) win32::Send(c, BM_SETCHECK, uCheck, 0);
+    BOOL r = c ? TRUE : FALSE;
+    HOST_TRACE("CheckDlgButton", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDButton, uCheck}), r);
+    return r;
+}
+
+UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton) {
+    win32::Window *c = win32::Child(FromHandle(hDlg), nIDButton);
+    UINT r = c ? static_cast<UINT>(win32::Send(c, BM_GETCHECK, 0, 0)) : 0;
+    HOST_TRACE("IsDlgButtonChecked", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDButton}), r);
+    return r;
+}
+
+HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
+    win32::Window *c = win32::Child(FromHandle(hDlg), nIDDlgItem);
+    HWND r = c ? c->Handle() : nullptr;
+    HOST_TRACE("GetDlgItem", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem}), TraceHandle(r));
+    return r;
+}
+
+int WINAPI GetDlgCtrlID(HWND hWnd) {
+    win32::Window *w = FromHandle(hWnd);
+    int r = w && w->type == win32::Window::Type::Control ? w->id : 0;
+    HOST_TRACE("GetDlgCtrlID", Vessel(), nlohmann::json::array({TraceHandle(hWnd)}), r);
+    return r;
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+    nlohmann::json args = nlohmann::json::array({TraceHandle(hWnd)});
+    win32::Window *w = FromHandle(hWnd);
+    if (w) win32::Destroy(w);
+    BOOL r = w ? TRUE : FALSE;
+    HOST_TRACE("DestroyWindow", Vessel(), std::move(args), r);
+    return r;
+}
+
+BOOL WINAPI IsWindow(HWND hWnd) {
+    BOOL r = FromHandle(hWnd) ? TRUE : FALSE;
+    HOST_TRACE("IsWindow", Vessel(), nlohmann::json::array({TraceHandle(hWnd)}), r);
+    return r;
+}
+
+BOOL WINAPI MessageBeep(UINT uType) {
+    win32::CountBeep();
+    HOST_TRACE("MessageBeep", Vessel(), nlohmann::json::array({uType}), TRUE);
+    return TRUE;
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+    win32::Window *w = FromHandle(hWnd);
+    LONG_PTR r = 0;
+    if (w) {
+        r = w->longs[nIndex];
+        w->longs[nIndex] = dwNewLong;
+    }
+    HOST_TRACE("SetWindowLongPtrA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), nIndex, static_cast<long long>(dwNewLong)}),
+               static_cast<long long>(r));
+    return r;
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
+    win32::Window *w = FromHandle(hWnd);
+    LONG_PTR r = 0;
+    if (w) {
+        auto it = w->longs.find(nIndex);
+        if (it != w->longs.end()) r = it->second;
+    }
+    HOST_TRACE("GetWindowLongPtrA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), nIndex}), static_cast<long long>(r));
+    return r;
+}
