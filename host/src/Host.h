@@ -85,10 +85,44 @@ public:
     bool SetFocus(const std::string &name);
     std::string FocusName() const;
 
-    // What the host sees of a vessel, as the `print` command shows it.
+    // The resolved class file of the vessel ("" if none or unknown vessel).
+    std::string ClassConfigPath(const std::string &vessel) const;
+    // The path of the vessel's loaded module ("" for a plain or unknown vessel).
+    std::string ModulePath(const std::string &vessel) const;
+    // The paths of the modules loaded now.
+    std::vector<std::string> LoadedModules() const;
+
+    // What the host sees of a vessel, as the `print` command shows it (null
+    // for an unknown vessel). Angles in degrees, lengths in metres:
+    //   {"name", "class", "status": "landed"|"orbiting", "body": "Earth",
+    //    "size", "empty_mass", "focus": bool, "enable_focus": bool,
+    //    "module": path|null,
+    //    "position": {"longitude", "latitude", "heading", "height"},  // height
+    //                 of the frame's origin above the ground; null off Earth
+    //    "global": {"position": [x,y,z], "rotation": [[..],[..],[..]]},  // rows,
+    //                 vessel -> global
+    //    "parent": name|null,
+    //    "attachments": [{"id", "toparent", "index", "position", "direction",
+    //                     "rotation", "attached": name|null}],  // to-parent
+    //                 points first, then to-child points, each in creation order
+    //    "touchdown": [{"pos", "stiffness", "damping", "mu", "mu_lng"}],
+    //    "friction": [mu_lng, mu_lat],
+    //    "camera": {"offset", "direction", "tilt"},
+    //    "meshes": [{"index", "name", "loaded", "offset", "visibility", "groups"}],
+    //    "animations": [{"id", "state", "initial", "components"}],
+    //    "lights": [{"type": "point"|"spot", "position", "direction", "range",
+    //                "attenuation": [a0,a1,a2], "umbra", "penumbra",  // rad
+    //                "diffuse", "specular", "ambient": [r,g,b,a], "intensity",
+    //                "active"}],
+    //    "sun_elevation"}
     nlohmann::json Describe(const std::string &name) const;
-    // Every animated mesh group of the vessel at the current animation states:
-    // its rotation (axis, angle) and where its reference point has moved.
+    // Every animated mesh group of the vessel at the current animation states
+    // (null for an unknown vessel):
+    //   {"name", "groups": [{"mesh", "group", "label", "animation", "state",
+    //     "axis": [x,y,z], "angle_deg", "ref": [x,y,z] (state 0),
+    //     "ref_moved": [x,y,z]}]}
+    // A group moved by several components is listed once per component, in
+    // creation order; the last entry of a group is its full transform.
     nlohmann::json Pose(const std::string &name) const;
     // The Sun's elevation [deg] as seen in the vessel's frame.
     double SunElevationDeg(OBJHANDLE hVessel) const;

@@ -1,0 +1,267 @@
+#include "Files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+namespace host {
+
+std::string StripCR(std::string s) {
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    return s;
+}
+
+std::string CleanLine(const std::string &raw) {
+    std::string s = raw.substr(0, raw.find(';'));
+    size_t e = s.find_last_not_of(" \t");
+    if (e == std::string::npos) return "";
+    s.erase(e + 1);
+    size_t b = s.find_first_not_of(" \t");
+    return s.substr(b);
+}
+
+bool IEquals(const std::string &a, const std::string &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+    return true;
+}
+
+bool IStartsWith(const std::string &s, const char *prefix) {
+    size_t n = std::strlen(prefix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower((unsigned char)s[i]) != std::tolower((unsigned char)prefix[i])) return false;
+    return true;
+}
+
+std::string Lower(std::string s) {
+    for (char &c : s) c = (char)std::tolower((unsigned char)c);
+    return s;
+}
+
+bool SafeRelativePath(const std::string &name, bool allowLeadingSeparator, std::string &rel, std::string *why) {
+    std::string s = name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    if (s.size() >= 2 && std::isalpha((unsigned char)s[0]) && s[1] == ':') {
+        if (why) *why = "a drive path";
+        return false;
+    }
+    if (!s.empty() && s[0] == '/' && !allowLeadingSeparator) {
+        if (why) *why = "an absolute path";
+        return false;
+    }
+    std::vector<std::string> parts;
+    std::stringstream ss(s);
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (why) *why = "a \"..\" part";
+            return false;
+        }
+        parts.push_back(part);
+    }
+    if (parts.empty()) {
+        if (why) *why = "an empty name";
+        return false;
+    }
+    rel.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) rel += '/';
+        rel += parts[i];
+    }
+    return true;
+}
+
+static bool Exists(const std::string &p, bool *isDir = nullptr) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0) return false;
+    if (isDir) *isDir = S_ISDIR(st.st_mode);
+    return true;
+}
+
+// The entry of dir named part, as spelled or else without case; "" if none.
+static std::string MatchEntry(const std::string &dir, const std::string &part) {
+    if (Exists(dir + "/" + part)) return part;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return "";
+    std::string found;
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d)) names.push_back(e->d_name);
+    closedir(d);
+    // Directory order is arbitrary: take the smallest match so the choice is stable.
+    std::sort(names.begin(), names.end());
+    for (const std::string &n : names)
+        if (IEquals(n, part)) return n;
+    return found;
+}
+
+static std::vector<std::string> Split(const std::string &rel) {
+    std::vector<std::string> parts;
+    std::stringstream ss(rel);
+    std::string p;
+    while (std::getline(ss, p, '/'))
+        if (!p.empty()) parts.push_back(p);
+    return parts;
+}
+
+std::string ResolveCase(const std::string &dir, const std::string &rel) {
+    std::string cur = dir;
+    for (const std::string &p : Split(rel)) {
+        std::string m = MatchEntry(cur, p);
+        if (m.empty()) return "";
+        cur += "/" + m;
+    }
+    return Exists(cur) ? cur : "";
+}
+
+std::string ResolveCaseForWrite(const std::string &dir, const std::string &rel) {
+    std::vector<std::string> parts = Split(rel);
+    if (parts.empty()) return "";
+    std::string cur = dir;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string m = MatchEntry(cur, parts[i]);
+        if (m.empty()) return "";
+        cur += "/" + m;
+    }
+    std::string m = MatchEntry(cur, parts.back());
+    return cur + "/" + (m.empty() ? parts.back() : m);
+}
+
+std::string ClassConfigFile(const std::string &root, const std::string &className, std::string *why) {
+    std::string rel;
+    if (!SafeRelativePath(className, true, rel, why)) return "";
+    std::string p = ResolveCase(root, "Config/Vessels/" + rel + ".cfg");
+    if (p.empty()) p = ResolveCase(root, "Config/" + rel + ".cfg");
+    if (p.empty() && why) *why = "no class file Config/Vessels/" + rel + ".cfg or Config/" + rel + ".cfg";
+    return p;
+}
+
+static std::unordered_set<File *> g_files;
+
+File *NewFile(File::Kind kind) {
+    File *f = new File;
+    f->kind = kind;
+    g_files.insert(f);
+    return f;
+}
+
+void FreeFile(File *f) {
+    if (g_files.erase(f)) delete f;
+}
+
+File *FileOf(FILEHANDLE h) {
+    File *f = static_cast<File *>(h);
+    return g_files.count(f) ? f : nullptr;
+}
+
+bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    lines.clear();
+    std::string l;
+    while (std::getline(in, l)) lines.push_back(StripCR(l));
+    return true;
+}
+
+bool FindItem(const File *f, const char *item, std::string &value) {
+    if (!f || !item) return false;
+    for (const std::string &raw : f->lines) {
+        if (raw.size() > 511) return false;  // the host's 512-byte line buffer ends the search
+        std::string l = CleanLine(raw);
+        if (IEquals(l, "END_PARSE")) return false;
+        size_t eq = l.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = l.substr(0, eq);
+        size_t e = key.find_last_not_of(" \t");
+        key = (e == std::string::npos) ? "" : key.substr(0, e + 1);
+        if (!IEquals(key, item)) continue;
+        std::string val = l.substr(eq + 1);
+        size_t b = val.find_first_not_of(" \t");
+        if (b == std::string::npos) return false;
+        value = val.substr(b);
+        return true;
+    }
+    return false;
+}
+
+bool ParseIntItem(const std::string &value, int &i) {
+    int v;
+    if (std::sscanf(value.c_str(), "%d", &v) != 1) return false;
+    i = v;
+    return true;
+}
+
+bool ParseFloatItem(const std::string &value, double &d) {
+    double v;
+    if (std::sscanf(value.c_str(), "%lf", &v) != 1) return false;
+    d = v;
+    return true;
+}
+
+bool ParseBoolItem(const std::string &value, bool &b) {
+    if (IStartsWith(value, "true")) { b = true; return true; }
+    if (IStartsWith(value, "false")) { b = false; return true; }
+    return false;
+}
+
+bool ParseVecItem(const std::string &value, VECTOR3 &v) {
+    double x, y, z;
+    if (std::sscanf(value.c_str(), "%lf%lf%lf", &x, &y, &z) != 3) return false;
+    v = _V(x, y, z);
+    return true;
+}
+
+std::string FormatFloat2024(double d) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.6f", d);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.push_back('0');
+    }
+    return s;
+}
+
+std::string FormatFloatCfg(double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+
+std::string Fixed(double d, int n) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", n, d);
+    return buf;
+}
+
+std::string MapPath(const std::string &root, const char *fname, PathRoot proot, bool forWrite, std::string *why) {
+    if (!fname) {
+        if (why) *why = "no file name";
+        return "";
+    }
+    std::string name = fname, prefix, ext;
+    switch (proot) {
+        case CONFIG: prefix = "Config/"; break;
+        case SCENARIOS: prefix = "Scenarios/"; ext = ".scn"; break;
+        case MESHES: prefix = "Meshes/"; ext = ".msh"; break;
+        case TEXTURES: prefix = "Textures/"; ext = ".dds"; break;
+        case TEXTURES2: prefix = "Textures2/"; ext = ".dds"; break;
+        default: break;
+    }
+    std::string rel;
+    if (!SafeRelativePath(name, false, rel, why)) return "";
+    rel = prefix + rel + ext;
+    return forWrite ? ResolveCaseForWrite(root, rel) : ResolveCase(root, rel);
+}
+
+}  // namespace host

@@ -1,0 +1,84 @@
+// Files as the host opens them: path roots, case-insensitive resolution inside
+// the install tree, the line cleaner, config item look-up, and the one file
+// object behind every FILEHANDLE.
+#ifndef ZELMAR_HOST_FILES_H
+#define ZELMAR_HOST_FILES_H
+
+#include <OrbiterAPI.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Removes one trailing '\r' (a CRLF file read on Linux).
+std::string StripCR(std::string s);
+// The host's line cleaner: cut at the first ';', strip trailing then leading
+// blanks and tabs. Does not touch '\r' (StripCR first).
+std::string CleanLine(const std::string &raw);
+bool IEquals(const std::string &a, const std::string &b);
+bool IStartsWith(const std::string &s, const char *prefix);
+std::string Lower(std::string s);
+
+// A relative path inside the install tree made from a host-style name:
+// backslashes become slashes, leading separators and "." parts are dropped.
+// False (why set) when it would lead outside the tree: a ".." part, a drive
+// letter, or (when allowLeadingSeparator is false) a leading separator.
+bool SafeRelativePath(const std::string &name, bool allowLeadingSeparator, std::string &rel, std::string *why);
+
+// Resolves a relative path under dir without regard to letter case (each part
+// is taken as spelled if it exists, else the first entry that matches without
+// case). Returns the full path of an existing entry, or "" if none.
+std::string ResolveCase(const std::string &dir, const std::string &rel);
+// As ResolveCase, for a file that may not exist yet: the folders are resolved
+// (they must exist), the last part is matched if present, else kept as spelled.
+std::string ResolveCaseForWrite(const std::string &dir, const std::string &rel);
+
+// The resolved class file of a vessel class: Config/Vessels/<class>.cfg, else
+// Config/<class>.cfg; "" if neither exists or the class is refused (why set).
+std::string ClassConfigFile(const std::string &root, const std::string &className, std::string *why);
+
+// The object behind a FILEHANDLE.
+struct File {
+    enum Kind { IN, OUT, SCENARIO_IN, SCENARIO_OUT } kind = IN;
+    FileAccessMode mode = FILE_IN;
+    std::string path;   // resolved path ("" for a missing input file)
+    bool exists = false;
+    std::vector<std::string> lines;  // input: the raw lines, '\r' removed
+    size_t next = 0;                 // scenario input: the next line
+    std::vector<char> lineBuf;       // oapiReadScenario_nextline's buffer
+    std::string out;                 // output text
+};
+
+File *NewFile(File::Kind kind);
+void FreeFile(File *f);
+File *FileOf(FILEHANDLE h);  // null for anything that is not a live file
+
+// Reads a file into f->lines; false if it cannot be read.
+bool ReadLines(const std::string &path, std::vector<std::string> &lines);
+
+// Config item look-up by the host's rules: value of the first line whose
+// whole key matches without case; false when absent or the value is empty.
+bool FindItem(const File *f, const char *item, std::string &value);
+
+// Value parsers of oapiReadItem_*: false leaves the output unchanged.
+bool ParseIntItem(const std::string &value, int &i);
+bool ParseFloatItem(const std::string &value, double &d);
+bool ParseBoolItem(const std::string &value, bool &b);
+bool ParseVecItem(const std::string &value, VECTOR3 &v);
+
+// The 2024 scenario float format: fixed 6 decimals, trailing zeros cut, a
+// bare '.' gets one '0' back.
+std::string FormatFloat2024(double d);
+// The config writer's float format (6 significant digits, %g-like).
+std::string FormatFloatCfg(double d);
+// Fixed notation with n decimals.
+std::string Fixed(double d, int n);
+
+// The path a oapiOpenFile name maps to under root (the install tree), or ""
+// when the name is refused (why set). forWrite: the file may not exist yet.
+std::string MapPath(const std::string &root, const char *fname, PathRoot proot, bool forWrite, std::string *why);
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,249 @@
+// The stand-in host's internal model, shared by its source files (never seen
+// by modules). See Session.cpp for the design.
+#ifndef ZELMAR_HOST_INTERNAL_H
+#define ZELMAR_HOST_INTERNAL_H
+
+#include <OrbiterAPI.h>
+#include <VesselAPI.h>
+
+#include "Files.h"
+#include "Geometry.h"
+#include "world/Mesh.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+
+struct Module;
+struct Mesh;
+void Log(const std::string &line);
+
+// The slots of the default vessel lines, in the order the default save writes them.
+enum Slot {
+    SLOT_STATUS,
+    SLOT_BASE,
+    SLOT_POS,
+    SLOT_HEADING,
+    SLOT_ALT,
+    SLOT_RPOS,
+    SLOT_RVEL,
+    SLOT_ELEMENTS,
+    SLOT_AROT,
+    SLOT_VROT,
+    SLOT_ATTACHED,
+    SLOT_RCSMODE,
+    SLOT_AFCMODE,
+    SLOT_PRPLEVEL,
+    SLOT_THLEVEL,
+    SLOT_DOCKINFO,
+    SLOT_IDS,
+    SLOT_NAVFREQ,
+    SLOT_XPDR,
+    SLOT_FLIGHTDATA,
+    SLOT_COUNT
+};
+
+struct Attachment {
+    std::uintptr_t token = 0;
+    ::Vessel *owner = nullptr;
+    bool toparent = false;
+    VECTOR3 pos{}, dir{}, rot{};
+    std::string id;
+    bool loose = false;
+    // The vessel on the other end and its point, or null.
+    ::Vessel *mate = nullptr;
+    Attachment *matePoint = nullptr;
+};
+
+struct AnimComponent {
+    std::uintptr_t token = 0;
+    UINT anim = 0;
+    double state0 = 0, state1 = 1;
+    MGROUP_TRANSFORM *trans = nullptr;  // the module's object
+    AnimComponent *parent = nullptr;
+    std::vector<AnimComponent *> children;
+};
+
+struct Animation {
+    double initial = 0;
+    double state = 0;
+    std::vector<std::unique_ptr<AnimComponent>> comps;
+};
+
+struct MeshEntry {
+    Mesh *mesh = nullptr;  // null when the mesh could not be loaded
+    std::string name;
+    VECTOR3 ofs{};
+    WORD vis = MESHVIS_EXTERNAL;
+};
+
+// Where a vessel is. A root vessel landed on Earth is held in the planet
+// frame (so it turns with the Earth); other root vessels in the global frame
+// relative to their body; a child is placed by its attachment.
+struct Place {
+    int status = 0;          // 0 free flight, 1 landed
+    std::string body = "Earth";
+    double lng = 0, lat = 0, hdg = 0;  // landed [rad]
+    MATRIX3 Rpl = identity();          // landed: vessel -> planet frame
+    double height = 0;                 // landed: frame above ground [m]
+    VECTOR3 rpos{}, rvel{}, vrot{};    // free flight, relative to body, global axes
+    MATRIX3 Rgl = identity();          // free flight: vessel -> global
+    bool baseOnly = false;             // placed by a BASE line the stand-in cannot resolve
+    bool placed = false;               // a status has been applied
+    bool onTouchdown = false;          // landed: stands on its touchdown points
+};
+
+}  // namespace host
+
+// The host's record of one vessel. Records of deleted vessels are kept (dead)
+// so that a module's stale VESSEL object never reads freed memory.
+class Vessel {
+public:
+    std::uintptr_t id = 0;
+    bool alive = true;
+    bool deletePending = false;
+    std::string name, className, configPath;
+    host::Module *module = nullptr;
+    VESSEL *iface = nullptr;
+    bool fromScenario = false;
+    bool created = false;  // the creation sequence has finished
+
+    double size = 1.0, emptyMass = 0.0, clipRadius = 0.0, visLimit = 0.0, spotLimit = -1.0;
+    double muLng = 0.1, muLat = 0.1;
+    bool enableFocus = true;
+    std::vector<TOUCHDOWNVTX> touchdown;
+
+    host::Place place;
+
+    // Scenario lines kept for writing back.
+    bool verbatim = false;                  // plain vessel: rawBody is written as read
+    std::vector<std::string> rawBody;       // body lines as read (\r removed)
+    std::vector<std::string> kept[host::SLOT_COUNT];
+    std::vector<std::string> extra;         // unknown lines given to the default parser
+    // ATTACHED line waiting for all vessels to exist.
+    bool attachPending = false;
+    int attachC = 0, attachP = 0;
+    std::string attachParent, attachLine;
+
+    std::vector<std::unique_ptr<host::Attachment>> toParent, toChild;
+    Vessel *parent = nullptr;
+    host::Attachment *parentPoint = nullptr;  // the parent's point holding this vessel
+    host::Attachment *ownPoint = nullptr;     // this vessel's point held by the parent
+
+    std::vector<host::MeshEntry> meshes;
+    std::vector<host::Animation> anims;
+    std::vector<std::unique_ptr<LightEmitter>> lights;
+    VECTOR3 camOfs = {{0, 0, 0}}, camDir = {{0, 0, 1}};
+    double camTilt = 0;
+
+    OBJHANDLE Handle() const { return reinterpret_cast<OBJHANDLE>(id); }
+    const char *Name() const { return name.c_str(); }
+};
+
+namespace host {
+
+struct Module {
+    std::string path;     // absolute path of the library
+    std::string name;     // the Module key as written
+    void *dl = nullptr;
+    int refs = 0;
+    VESSEL *(*ovcInit)(OBJHANDLE, int) = nullptr;
+    void (*ovcExit)(VESSEL *) = nullptr;
+};
+
+struct Mesh {
+    std::string name, path;
+    world::MeshData data;
+};
+bool IsMesh(MESHHANDLE h);
+
+// The running session, one at a time.
+struct Session;
+extern Session *g_session;
+
+// Registry look-ups; null for unknown or stale handles.
+Vessel *VesselOf(OBJHANDLE h);
+Vessel *FindVesselByName(const std::string &name);
+Attachment *AttachmentOf(ATTACHMENTHANDLE h);
+AnimComponent *ComponentOf(ANIMATIONCOMPONENT_HANDLE h);
+bool IsVesselHandle(OBJHANDLE h);
+OBJHANDLE SunHandle();
+OBJHANDLE EarthHandle();
+bool IsBodyHandle(OBJHANDLE h);
+std::uintptr_t NewToken();
+void RegisterAttachment(Attachment *a);
+void UnregisterAttachment(Attachment *a);
+void RegisterComponent(AnimComponent *c);
+void UnregisterComponent(AnimComponent *c);
+
+// The session's clock.
+double Mjd();
+double SimStep();
+
+// The current-vessel stack (callbacks, family calls).
+struct CallScope {
+    explicit CallScope(Vessel *v);
+    ~CallScope();
+    CallScope(const CallScope &) = delete;
+    CallScope &operator=(const CallScope &) = delete;
+};
+bool InCallback();
+
+// Log helpers.
+void Logf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// A double argument check: false (and a log line naming the call) when any is not finite.
+bool Finite(const char *call, const Vessel *v, std::initializer_list<double> values);
+inline bool Finite3(const VECTOR3 &a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+// Focus and order (Session.cpp).
+Vessel *FocusVessel();
+bool SetFocusVessel(Vessel *v);
+std::vector<std::string> VesselNamesInOrder();
+const std::string &RootDir();
+const char *CurrentVesselName();
+double CurrentSimTime();
+
+// Vessel life cycle (Session.cpp).
+Vessel *CreateRuntimeVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 *st,
+                            std::string *why);
+bool RequestDelete(Vessel *v);
+
+// World (World.cpp).
+VECTOR3 GlobalPos(const Vessel *v);
+MATRIX3 GlobalRot(const Vessel *v);
+VECTOR3 BodyGlobalPos(OBJHANDLE body);
+void PutDownOnTouchdown(Vessel *v);  // landed with default orientation at its place and heading
+void PlaceLandedGiven(Vessel *v, const VECTOR3 &arot, double height);
+// Surface coordinates of a vessel's global pose over Earth.
+void SurfaceOf(const Vessel *v, double &lng, double &lat, double &hdg, double &height, MATRIX3 &Rpl);
+void ApplyStatus(Vessel *v, const VESSELSTATUS2 &st);
+void FillStatus(const Vessel *v, VESSELSTATUS2 &st);
+bool IsLanded(const Vessel *v);
+double SunElevationDeg(const Vessel *v);
+
+// Attachments (Attach.cpp).
+bool Attach(Vessel *parent, Attachment *pp, Vessel *child, Attachment *cp);
+void Detach(Vessel *child);
+void DetachAll(Vessel *v);
+MATRIX3 AttachRelRot(const Attachment *pp, const Attachment *cp);
+VECTOR3 AttachRelPos(const Attachment *pp, const Attachment *cp);
+
+// Meshes (Meshes.cpp).
+Mesh *LoadMesh(const std::string &name);
+bool MeshCached(const std::string &name);
+void ClearMeshes();
+
+// Scenario lines (Scenario.cpp).
+void DefaultParseLine(Vessel *v, const char *line, VESSELSTATUS2 *st);
+void DefaultSaveLines(Vessel *v, File *f);
+void DefaultLoadLoop(Vessel *v, File *f, VESSELSTATUS2 *st);
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,40 @@
+// The global mesh store: Meshes/<name>.msh, loaded once per name as spelled.
+#include "Internal.h"
+
+#include <unordered_set>
+
+namespace host {
+
+namespace {
+std::map<std::string, std::unique_ptr<Mesh>> g_meshes;
+std::unordered_set<const void *> g_handles;
+}  // namespace
+
+bool MeshCached(const std::string &name) { return g_meshes.count(name) != 0; }
+
+Mesh *LoadMesh(const std::string &name) {
+    auto it = g_meshes.find(name);
+    if (it != g_meshes.end()) return it->second.get();
+    std::string rel, path, error;
+    if (SafeRelativePath(name, false, rel, &error)) path = ResolveCase(RootDir(), "Meshes/" + rel + ".msh");
+    auto m = std::make_unique<Mesh>();
+    m->name = name;
+    m->path = path;
+    if (path.empty() || !world::LoadMeshFile(path, m->data, &error) || m->data.groups.empty()) {
+        Log("Mesh not found: " + name + (error.empty() ? "" : " (" + error + ")"));
+        return nullptr;
+    }
+    Mesh *raw = m.get();
+    g_handles.insert(raw);
+    g_meshes[name] = std::move(m);
+    return raw;
+}
+
+bool IsMesh(MESHHANDLE h) { return h && g_handles.count(h); }
+
+void ClearMeshes() {
+    g_handles.clear();
+    g_meshes.clear();
+}
+
+}  // namespace host

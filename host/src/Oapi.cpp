@@ -1,0 +1,497 @@
+// The oapi* free functions of the host (objects, time, log, scenario and
+// config files, meshes), traced with the current vessel's name.
+#include "Internal.h"
+#include "context.h"
+#include "trace.h"
+#include "world/Frames.h"
+#include "world/Sun.h"
+
+#include <cstdarg>
+#include <ctime>
+#include <fstream>
+
+using host::trace::Text;
+using host::trace::Vec;
+using nlohmann::json;
+
+namespace {
+
+json ObjJson(OBJHANDLE h) {
+    if (Vessel *v = host::VesselOf(h)) return v->name;
+    if (h == host::SunHandle()) return "Sun";
+    if (h == host::EarthHandle()) return "Earth";
+    return nullptr;
+}
+
+json FileJson(FILEHANDLE h) {
+    host::File *f = host::FileOf(h);
+    if (!f) return nullptr;
+    const std::string &root = host::RootDir();
+    std::string p = f->path;
+    if (!root.empty() && p.compare(0, root.size() + 1, root + "/") == 0) p = p.substr(root.size() + 1);
+    return p;
+}
+
+const char *Cur() { return host::CurrentVesselName(); }
+
+bool ObjPos(OBJHANDLE h, VECTOR3 &p) {
+    if (Vessel *v = host::VesselOf(h)) {
+        p = host::GlobalPos(v);
+        return true;
+    }
+    if (host::IsBodyHandle(h)) {
+        p = host::BodyGlobalPos(h);
+        return true;
+    }
+    return false;
+}
+
+bool ObjRot(OBJHANDLE h, MATRIX3 &R) {
+    if (Vessel *v = host::VesselOf(h)) {
+        R = host::GlobalRot(v);
+        return true;
+    }
+    if (h == host::EarthHandle()) {
+        R = host::world::EarthRotation(host::Mjd());
+        return true;
+    }
+    if (h == host::SunHandle()) {
+        R = identity();
+        return true;
+    }
+    return false;
+}
+
+void Write(FILEHANDLE scn, const std::string &text) {
+    host::File *f = host::FileOf(scn);
+    if (!f || (f->kind != host::File::OUT && f->kind != host::File::SCENARIO_OUT)) {
+        host::Log("Warning: a scenario write to a file that is not open for writing was ignored");
+        return;
+    }
+    f->out += text;
+}
+
+std::string Item(const char *item) { return item ? item : ""; }
+
+}  // namespace
+
+// Objects and vessels -------------------------------------------------------
+
+OBJHANDLE oapiGetVesselByName(char *name) {
+    Vessel *v = name ? host::FindVesselByName(name) : nullptr;
+    OBJHANDLE r = v ? v->Handle() : nullptr;
+    HOST_TRACE("oapiGetVesselByName", Cur(), {Text(name)}, ObjJson(r));
+    return r;
+}
+
+OBJHANDLE oapiGetVesselByIndex(int index) {
+    std::vector<std::string> dummy;
+    OBJHANDLE r = nullptr;
+    if (host::g_session) {
+        int i = 0;
+        for (const std::string &n : host::VesselNamesInOrder()) {
+            if (i++ == index) {
+                r = host::FindVesselByName(n)->Handle();
+                break;
+            }
+        }
+    }
+    HOST_TRACE("oapiGetVesselByIndex", Cur(), {index}, ObjJson(r));
+    return r;
+}
+
+DWORD oapiGetVesselCount() {
+    DWORD n = (DWORD)host::VesselNamesInOrder().size();
+    HOST_TRACE("oapiGetVesselCount", Cur(), json::array(), n);
+    return n;
+}
+
+OBJHANDLE oapiGetObjectByName(char *name) {
+    OBJHANDLE r = nullptr;
+    if (name) {
+        if (host::IEquals(name, "Sun"))
+            r = host::SunHandle();
+        else if (host::IEquals(name, "Earth"))
+            r = host::EarthHandle();
+        else if (Vessel *v = host::FindVesselByName(name))
+            r = v->Handle();
+    }
+    if (!host::g_session) r = nullptr;
+    HOST_TRACE("oapiGetObjectByName", Cur(), {Text(name)}, ObjJson(r));
+    return r;
+}
+
+bool oapiIsVessel(OBJHANDLE hVessel) {
+    bool r = host::IsVesselHandle(hVessel);
+    HOST_TRACE("oapiIsVessel", Cur(), {ObjJson(hVessel)}, r);
+    return r;
+}
+
+VESSEL *oapiGetVesselInterface(OBJHANDLE hVessel) {
+    Vessel *v = host::VesselOf(hVessel);
+    VESSEL *r = v ? v->iface : nullptr;
+    HOST_TRACE("oapiGetVesselInterface", Cur(), {ObjJson(hVessel)}, r ? json(v->name) : json(nullptr));
+    return r;
+}
+
+OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSELSTATUS &status) {
+    VESSELSTATUS2 st;
+    std::memset(&st, 0, sizeof st);
+    st.version = 2;
+    st.rbody = status.rbody;
+    st.status = status.status;
+    st.rpos = status.rpos;
+    st.rvel = status.rvel;
+    st.vrot = status.vrot;
+    st.arot = status.arot;
+    st.port = -1;
+    if (status.status == 1) {
+        // The legacy record carries longitude, latitude and heading in vdata[0].
+        st.surf_lng = status.vdata[0].x;
+        st.surf_lat = status.vdata[0].y;
+        st.surf_hdg = status.vdata[0].z;
+        st.arot.x = 10;
+    }
+    std::string why;
+    Vessel *v = (name && classname) ? host::CreateRuntimeVessel(name, classname, &st, &why) : nullptr;
+    OBJHANDLE r = v ? v->Handle() : nullptr;
+    HOST_TRACE("oapiCreateVessel", Cur(), {Text(name), Text(classname), {{"status", status.status}}}, ObjJson(r));
+    return r;
+}
+
+OBJHANDLE oapiCreateVesselEx(const char *name, const char *classname, const void *status) {
+    const VESSELSTATUS2 *st = static_cast<const VESSELSTATUS2 *>(status);
+    json args;
+    if (host::trace::On()) {
+        json sj = nullptr;
+        if (st)
+            sj = {{"version", st->version}, {"flag", st->flag},       {"rbody", ObjJson(st->rbody)},
+                  {"status", st->status},   {"arot", Vec(st->arot)},  {"vrot", Vec(st->vrot)},
+                  {"surf_lng", st->surf_lng}, {"surf_lat", st->surf_lat}, {"surf_hdg", st->surf_hdg}};
+        args = {Text(name), Text(classname), sj};
+    }
+    Vessel *v = nullptr;
+    std::string why;
+    if (!name || !classname) {
+        host::Log("Warning: oapiCreateVesselEx without a name or a class");
+    } else if (st && st->version != 2) {
+        host::Logf("Warning: oapiCreateVesselEx(%s): status record of version %u (only 2 is supported)", name,
+                   (unsigned)st->version);
+    } else {
+        v = host::CreateRuntimeVessel(name, classname, st, &why);
+    }
+    OBJHANDLE r = v ? v->Handle() : nullptr;
+    HOST_TRACE("oapiCreateVesselEx", Cur(), args, ObjJson(r));
+    return r;
+}
+
+bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget) {
+    Vessel *v = host::VesselOf(hVessel);
+    bool r = v && host::RequestDelete(v);
+    HOST_TRACE("oapiDeleteVessel", Cur(), {ObjJson(hVessel), ObjJson(hAlternativeCameraTarget)}, r);
+    return r;
+}
+
+void oapiGetObjectName(OBJHANDLE hObj, char *name, int n) {
+    json nm = ObjJson(hObj);
+    if (name && n > 0) {
+        std::string s = nm.is_string() ? nm.get<std::string>() : "";
+        std::strncpy(name, s.c_str(), (size_t)n - 1);
+        name[n - 1] = 0;
+    }
+    HOST_TRACE("oapiGetObjectName", Cur(), {nm, n}, nm);
+}
+
+OBJHANDLE oapiGetFocusObject() {
+    Vessel *f = host::FocusVessel();
+    OBJHANDLE r = f ? f->Handle() : nullptr;
+    HOST_TRACE("oapiGetFocusObject", Cur(), json::array(), ObjJson(r));
+    return r;
+}
+
+OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
+    Vessel *old = host::FocusVessel();
+    OBJHANDLE prev = old ? old->Handle() : nullptr;
+    Vessel *v = host::VesselOf(hVessel);
+    bool ok = v && host::SetFocusVessel(v);
+    OBJHANDLE r = ok ? prev : nullptr;
+    HOST_TRACE("oapiSetFocusObject", Cur(), {ObjJson(hVessel)}, ObjJson(r));
+    return r;
+}
+
+void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3 *pos) {
+    VECTOR3 p;
+    bool ok = ObjPos(hObj, p);
+    if (ok && pos) *pos = p;
+    HOST_TRACE("oapiGetGlobalPos", Cur(), {ObjJson(hObj)}, ok && pos ? Vec(p) : json(nullptr));
+}
+
+void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3 *vel) {
+    bool ok = host::IsVesselHandle(hObj) || host::IsBodyHandle(hObj);
+    // Motion is not simulated: everything is taken at rest.
+    if (ok && vel) *vel = _V(0, 0, 0);
+    HOST_TRACE("oapiGetGlobalVel", Cur(), {ObjJson(hObj)}, ok && vel ? Vec(*vel) : json(nullptr));
+}
+
+void oapiGetRelativePos(OBJHANDLE hObj, OBJHANDLE hRef, VECTOR3 *pos) {
+    VECTOR3 a, b;
+    bool ok = ObjPos(hObj, a) && ObjPos(hRef, b);
+    if (ok && pos) *pos = a - b;
+    HOST_TRACE("oapiGetRelativePos", Cur(), {ObjJson(hObj), ObjJson(hRef)}, ok && pos ? Vec(a - b) : json(nullptr));
+}
+
+void oapiGlobalToLocal(OBJHANDLE hObj, const VECTOR3 *glob, VECTOR3 *loc) {
+    VECTOR3 p;
+    MATRIX3 R;
+    bool ok = glob && loc && host::Finite3(*glob) && ObjPos(hObj, p) && ObjRot(hObj, R);
+    if (ok) *loc = tmul(R, *glob - p);
+    HOST_TRACE("oapiGlobalToLocal", Cur(), {ObjJson(hObj), glob ? Vec(*glob) : json(nullptr)},
+               ok ? Vec(*loc) : json(nullptr));
+}
+
+void oapiLocalToGlobal(OBJHANDLE hObj, const VECTOR3 *loc, VECTOR3 *glob) {
+    VECTOR3 p;
+    MATRIX3 R;
+    bool ok = glob && loc && host::Finite3(*loc) && ObjPos(hObj, p) && ObjRot(hObj, R);
+    if (ok) *glob = mul(R, *loc) + p;
+    HOST_TRACE("oapiLocalToGlobal", Cur(), {ObjJson(hObj), loc ? Vec(*loc) : json(nullptr)},
+               ok ? Vec(*glob) : json(nullptr));
+}
+
+double oapiGetSize(OBJHANDLE hObj) {
+    double r = 0;
+    if (Vessel *v = host::VesselOf(hObj)) r = v->size;
+    else if (hObj == host::EarthHandle()) r = host::world::kEarthRadius;
+    else if (hObj == host::SunHandle()) r = 6.96e8;
+    HOST_TRACE("oapiGetSize", Cur(), {ObjJson(hObj)}, r);
+    return r;
+}
+
+// Time ---------------------------------------------------------------------
+
+double oapiGetSimTime() {
+    double r = host::CurrentSimTime();
+    HOST_TRACE("oapiGetSimTime", Cur(), json::array(), r);
+    return r;
+}
+
+double oapiGetSimStep() {
+    double r = host::SimStep();
+    HOST_TRACE("oapiGetSimStep", Cur(), json::array(), r);
+    return r;
+}
+
+double oapiGetSimMJD() {
+    double r = host::Mjd();
+    HOST_TRACE("oapiGetSimMJD", Cur(), json::array(), r);
+    return r;
+}
+
+double oapiGetSysMJD() {
+    double r = 40587.0 + (double)std::time(nullptr) / 86400.0;
+    HOST_TRACE("oapiGetSysMJD", Cur(), json::array(), r);
+    return r;
+}
+
+// Log ----------------------------------------------------------------------
+
+void oapiWriteLog(char *line) {
+    HOST_TRACE("oapiWriteLog", Cur(), {Text(line)});
+    host::Log(line ? line : "");
+}
+
+void oapiWriteLogV(const char *format, ...) {
+    char buf[4096] = {0};
+    if (format) {
+        va_list ap;
+        va_start(ap, format);
+        std::vsnprintf(buf, sizeof buf, format, ap);
+        va_end(ap);
+    }
+    HOST_TRACE("oapiWriteLogV", Cur(), {Text(format)}, std::string(buf));
+    host::Log(buf);
+}
+
+// Scenario files -----------------------------------------------------------
+
+bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {
+    host::File *f = host::FileOf(scn);
+    bool ok = false;
+    if (f && f->kind == host::File::SCENARIO_IN && f->next < f->lines.size()) {
+        std::string l = host::CleanLine(f->lines[f->next++]);
+        if (!host::IEquals(l, "END")) {
+            f->lineBuf.assign(l.begin(), l.end());
+            f->lineBuf.push_back(0);
+            line = f->lineBuf.data();
+            ok = true;
+        }
+    }
+    HOST_TRACE("oapiReadScenario_nextline", Cur(), {FileJson(scn)}, ok ? json(line) : json(false));
+    return ok;
+}
+
+void oapiWriteScenario_string(FILEHANDLE scn, char *item, char *string) {
+    HOST_TRACE("oapiWriteScenario_string", Cur(), {FileJson(scn), Text(item), Text(string)});
+    Write(scn, "  " + Item(item) + " " + (string ? string : "") + "\n");
+}
+
+void oapiWriteScenario_int(FILEHANDLE scn, char *item, int i) {
+    HOST_TRACE("oapiWriteScenario_int", Cur(), {FileJson(scn), Text(item), i});
+    Write(scn, "  " + Item(item) + " " + std::to_string(i) + "\n");
+}
+
+void oapiWriteScenario_float(FILEHANDLE scn, char *item, double d) {
+    HOST_TRACE("oapiWriteScenario_float", Cur(), {FileJson(scn), Text(item), d});
+    Write(scn, "  " + Item(item) + " " + host::FormatFloat2024(d) + "\n");
+}
+
+void oapiWriteScenario_vec(FILEHANDLE scn, char *item, const VECTOR3 &vec) {
+    HOST_TRACE("oapiWriteScenario_vec", Cur(), {FileJson(scn), Text(item), Vec(vec)});
+    Write(scn, "  " + Item(item) + " " + host::FormatFloat2024(vec.x) + " " + host::FormatFloat2024(vec.y) + " " +
+                   host::FormatFloat2024(vec.z) + "\n");
+}
+
+void oapiWriteLine(FILEHANDLE file, char *line) {
+    HOST_TRACE("oapiWriteLine", Cur(), {FileJson(file), Text(line)});
+    Write(file, std::string(line ? line : "") + "\n");
+}
+
+// Configuration files ------------------------------------------------------
+
+FILEHANDLE oapiOpenFile(const char *fname, FileAccessMode mode, PathRoot root) {
+    host::File *f = nullptr;
+    std::string why;
+    bool write = mode == FILE_OUT || mode == FILE_APP;
+    std::string path = host::g_session ? host::MapPath(host::RootDir(), fname, root, write, &why) : "";
+    if (path.empty() && !why.empty() && host::g_session)
+        host::Logf("Warning: oapiOpenFile(\"%s\") refused: %s", fname ? fname : "", why.c_str());
+    if (!write) {
+        std::vector<std::string> lines;
+        bool ok = !path.empty() && host::ReadLines(path, lines);
+        if (ok || mode == FILE_IN) {
+            f = host::NewFile(host::File::IN);
+            f->mode = mode;
+            f->path = ok ? path : "";
+            f->exists = ok;
+            f->lines = std::move(lines);
+        }
+    } else if (!path.empty()) {
+        f = host::NewFile(host::File::OUT);
+        f->mode = mode;
+        f->path = path;
+        f->exists = true;
+        if (mode == FILE_APP) {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream ss;
+            if (in) ss << in.rdbuf();
+            f->out = ss.str();
+        }
+    }
+    HOST_TRACE("oapiOpenFile", Cur(), {Text(fname), (int)mode, (int)root}, f ? FileJson(f) : json(nullptr));
+    return f;
+}
+
+void oapiCloseFile(FILEHANDLE file, FileAccessMode mode) {
+    HOST_TRACE("oapiCloseFile", Cur(), {FileJson(file), (int)mode});
+    host::File *f = host::FileOf(file);
+    if (!f || f->kind == host::File::SCENARIO_IN || f->kind == host::File::SCENARIO_OUT) return;
+    if (f->kind == host::File::OUT) {
+        std::ofstream out(f->path, std::ios::binary | std::ios::trunc);
+        out << f->out;
+        if (!out) host::Logf("Warning: %s could not be written", f->path.c_str());
+    }
+    host::FreeFile(f);
+}
+
+bool oapiReadItem_string(FILEHANDLE f, char *item, char *string) {
+    std::string val;
+    bool ok = host::FindItem(host::FileOf(f), item, val) && string;
+    if (ok) std::strcpy(string, val.c_str());
+    HOST_TRACE("oapiReadItem_string", Cur(), {FileJson(f), Text(item)}, ok ? json(val) : json(false));
+    return ok;
+}
+
+bool oapiReadItem_float(FILEHANDLE f, char *item, double &d) {
+    std::string val;
+    bool ok = host::FindItem(host::FileOf(f), item, val) && host::ParseFloatItem(val, d);
+    HOST_TRACE("oapiReadItem_float", Cur(), {FileJson(f), Text(item)}, ok ? json(d) : json(false));
+    return ok;
+}
+
+bool oapiReadItem_int(FILEHANDLE f, char *item, int &i) {
+    std::string val;
+    bool ok = host::FindItem(host::FileOf(f), item, val) && host::ParseIntItem(val, i);
+    HOST_TRACE("oapiReadItem_int", Cur(), {FileJson(f), Text(item)}, ok ? json(i) : json(false));
+    return ok;
+}
+
+bool oapiReadItem_bool(FILEHANDLE f, char *item, bool &b) {
+    std::string val;
+    bool ok = host::FindItem(host::FileOf(f), item, val) && host::ParseBoolItem(val, b);
+    HOST_TRACE("oapiReadItem_bool", Cur(), {FileJson(f), Text(item)}, ok ? json(b) : json("not found"));
+    return ok;
+}
+
+bool oapiReadItem_vec(FILEHANDLE f, char *item, VECTOR3 &vec) {
+    std::string val;
+    bool ok = host::FindItem(host::FileOf(f), item, val) && host::ParseVecItem(val, vec);
+    HOST_TRACE("oapiReadItem_vec", Cur(), {FileJson(f), Text(item)}, ok ? Vec(vec) : json(false));
+    return ok;
+}
+
+static void WriteItem(FILEHANDLE fh, const char *item, const std::string &value) {
+    host::File *f = host::FileOf(fh);
+    if (!f || f->kind != host::File::OUT) {
+        host::Log("Warning: oapiWriteItem to a file that is not open for writing was ignored");
+        return;
+    }
+    f->out += Item(item) + " = " + value + "\n";
+}
+
+void oapiWriteItem_string(FILEHANDLE f, char *item, char *string) {
+    HOST_TRACE("oapiWriteItem_string", Cur(), {FileJson(f), Text(item), Text(string)});
+    WriteItem(f, item, string ? string : "");
+}
+
+void oapiWriteItem_float(FILEHANDLE f, char *item, double d) {
+    HOST_TRACE("oapiWriteItem_float", Cur(), {FileJson(f), Text(item), d});
+    WriteItem(f, item, host::FormatFloatCfg(d));
+}
+
+void oapiWriteItem_int(FILEHANDLE f, char *item, int i) {
+    HOST_TRACE("oapiWriteItem_int", Cur(), {FileJson(f), Text(item), i});
+    WriteItem(f, item, std::to_string(i));
+}
+
+void oapiWriteItem_bool(FILEHANDLE f, char *item, bool b) {
+    HOST_TRACE("oapiWriteItem_bool", Cur(), {FileJson(f), Text(item), b});
+    WriteItem(f, item, b ? "TRUE" : "FALSE");
+}
+
+void oapiWriteItem_vec(FILEHANDLE f, char *item, const VECTOR3 &vec) {
+    HOST_TRACE("oapiWriteItem_vec", Cur(), {FileJson(f), Text(item), Vec(vec)});
+    WriteItem(f, item,
+              host::FormatFloatCfg(vec.x) + " " + host::FormatFloatCfg(vec.y) + " " + host::FormatFloatCfg(vec.z));
+}
+
+// Meshes -------------------------------------------------------------------
+
+const MESHHANDLE oapiLoadMeshGlobal(const char *fname) {
+    host::Mesh *m = fname ? host::LoadMesh(fname) : nullptr;
+    HOST_TRACE("oapiLoadMeshGlobal", Cur(), {Text(fname)}, m ? json(m->name) : json(nullptr));
+    return m;
+}
+
+const MESHHANDLE oapiLoadMeshGlobal(const char *fname, LoadMeshClbkFunc fClbk) {
+    bool first = fname && !host::MeshCached(fname);
+    host::Mesh *m = fname ? host::LoadMesh(fname) : nullptr;
+    HOST_TRACE("oapiLoadMeshGlobal", Cur(), {Text(fname), fClbk != nullptr}, m ? json(m->name) : json(nullptr));
+    if (m && fClbk) fClbk(m, first);
+    return m;
+}
+
+DWORD oapiMeshGroupCount(MESHHANDLE hMesh) {
+    DWORD n = host::IsMesh(hMesh) ? (DWORD)static_cast<host::Mesh *>(hMesh)->data.groups.size() : 0;
+    HOST_TRACE("oapiMeshGroupCount", Cur(), {host::IsMesh(hMesh) ? json(static_cast<host::Mesh *>(hMesh)->name) : json(nullptr)}, n);
+    return n;
+}

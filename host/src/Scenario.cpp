@@ -1,0 +1,340 @@
+#include "Scenario.h"
+
+#include "Files.h"
+#include "Host.h"
+#include "Internal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace host {
+
+static std::string Upper(std::string s) {
+    for (char &c : s) c = (char)std::toupper((unsigned char)c);
+    return s;
+}
+
+static bool IsKnownBlock(const std::string &n) {
+    static const char *known[] = {"DESC", "HYPERDESC", "URLDESC", "ENVIRONMENT", "FOCUS", "CAMERA",
+                                  "HUD",  "MFD",       "PANEL",   "VC",          "SHIPS"};
+    for (const char *k : known)
+        if (n == k) return true;
+    return false;
+}
+
+ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
+    ScnDoc doc;
+    doc.path = path;
+    std::vector<std::string> lines;
+    {
+        std::stringstream ss(text);
+        std::string l;
+        while (std::getline(ss, l)) lines.push_back(StripCR(l));
+    }
+    auto fail = [&](size_t i, const std::string &msg) -> void {
+        throw hostsim::Error(path + ":" + std::to_string(i + 1) + ": " + msg);
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string &raw = lines[i];
+        if (!IStartsWith(raw, "BEGIN_")) continue;  // blocks start in column 0
+        std::string word = CleanLine(raw).substr(6);
+        size_t sp = word.find_first_of(" \t");
+        std::string name = Upper(sp == std::string::npos ? word : word.substr(0, sp));
+        size_t start = i;
+        if (name == "SHIPS") {
+            if (doc.hasShips) fail(i, "a second BEGIN_SHIPS");
+            doc.hasShips = true;
+            bool closed = false;
+            for (++i; i < lines.size(); ++i) {
+                std::string c = CleanLine(lines[i]);
+                if (IEquals(c, "END_SHIPS")) {
+                    closed = true;
+                    break;
+                }
+                if (c.empty()) continue;  // a blank line would make a vessel without name
+                if (lines[i].size() > 255) fail(i, "vessel header line longer than 256 bytes");
+                ScnVessel v;
+                v.line = (int)i + 1;
+                size_t colon = c.find(':');
+                v.name = colon == std::string::npos ? c : c.substr(0, colon);
+                v.className = colon == std::string::npos ? c : c.substr(colon + 1);
+                bool ended = false;
+                for (++i; i < lines.size(); ++i) {
+                    std::string b = CleanLine(lines[i]);
+                    if (IEquals(b, "END")) {
+                        ended = true;
+                        break;
+                    }
+                    if (IEquals(b, "END_SHIPS")) break;
+                    v.body.push_back(lines[i]);
+                }
+                if (!ended)
+                    fail(v.line - 1, "vessel \"" + v.name + "\" has no END line before " +
+                                         (i < lines.size() ? "END_SHIPS (line " + std::to_string(i + 1) + ")"
+                                                           : std::string("the end of the file")));
+                doc.ships.push_back(std::move(v));
+            }
+            if (!closed) fail(start, "BEGIN_SHIPS without END_SHIPS");
+            continue;
+        }
+        ScnBlock b;
+        b.header = raw;
+        b.name = name;
+        std::string endTok = "END_" + name;
+        bool closed = false;
+        for (++i; i < lines.size(); ++i) {
+            std::string c = CleanLine(lines[i]);
+            // Plugin blocks end at a bare END; the host's own at their END_ token.
+            if (IEquals(c, endTok) || (!IsKnownBlock(name) && IEquals(c, "END"))) {
+                b.footer = lines[i];
+                closed = true;
+                break;
+            }
+            b.lines.push_back(lines[i]);
+        }
+        if (!closed) fail(start, "block BEGIN_" + name + " has no " + (IsKnownBlock(name) ? endTok : "END") + " line");
+        doc.blocks.push_back(std::move(b));
+    }
+    return doc;
+}
+
+int BlockRank(const ScnBlock &b) {
+    const std::string &n = b.name;
+    if (n == "DESC" || n == "HYPERDESC" || n == "URLDESC") return 0;
+    if (n == "ENVIRONMENT") return 1;
+    if (n == "FOCUS") return 2;
+    if (n == "CAMERA") return 3;
+    if (n == "HUD") return 4;
+    if (n == "MFD") return 5;
+    if (n == "PANEL" || n == "VC") return 6;
+    return 8;  // plugins, after the ship list (7)
+}
+
+bool EnvironmentMjd(const ScnBlock &env, double &mjd) {
+    for (const std::string &raw : env.lines) {
+        std::string l = CleanLine(raw);
+        if (!IStartsWith(l, "Date")) continue;
+        std::string rest = CleanLine(l.substr(4));
+        double v;
+        if (IStartsWith(rest, "MJD")) {
+            if (std::sscanf(rest.c_str() + 3, "%lf", &v) == 1) { mjd = v; return true; }
+        } else if (IStartsWith(rest, "JD")) {
+            if (std::sscanf(rest.c_str() + 2, "%lf", &v) == 1) { mjd = v - 2400000.5; return true; }
+        } else if (IStartsWith(rest, "JE")) {
+            if (std::sscanf(rest.c_str() + 2, "%lf", &v) == 1) {
+                mjd = 51544.5 + (v - 2000.0) * 365.25;
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The default parser and writer of the vessel lines.
+
+namespace {
+
+struct Keyword {
+    const char *word;
+    Slot slot;
+};
+
+// The host's order of tests; each is a prefix match without case.
+const Keyword kKeywords[] = {
+    {"STATUS", SLOT_STATUS},     {"BASE", SLOT_BASE},         {"POS", SLOT_POS},
+    {"HEADING", SLOT_HEADING},   {"PRPLEVEL", SLOT_PRPLEVEL}, {"FUEL", SLOT_PRPLEVEL},
+    {"THLEVEL", SLOT_THLEVEL},   {"ENGINE_MAIN", SLOT_THLEVEL}, {"ENGINE_HOVR", SLOT_THLEVEL},
+    {"DOCKINFO", SLOT_DOCKINFO}, {"RPOS", SLOT_RPOS},         {"RVEL", SLOT_RVEL},
+    {"AROT", SLOT_AROT},         {"VROT", SLOT_VROT},         {"ALT", SLOT_ALT},
+    {"ELEMENTS", SLOT_ELEMENTS}, {"IDS", SLOT_IDS},           {"NAVFREQ", SLOT_NAVFREQ},
+    {"XPDR", SLOT_XPDR},         {"RCSMODE", SLOT_RCSMODE},   {"AFCMODE", SLOT_AFCMODE},
+    {"ATTACHED", SLOT_ATTACHED}, {"FLIGHTDATA", SLOT_FLIGHTDATA},
+};
+
+bool Vec3(const char *s, VECTOR3 &v) {
+    double x, y, z;
+    if (std::sscanf(s, "%lf%lf%lf", &x, &y, &z) != 3) return false;
+    v = _V(x, y, z);
+    return true;
+}
+
+}  // namespace
+
+void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
+    if (!cline) return;
+    std::string line = CleanLine(cline);
+    const Keyword *kw = nullptr;
+    for (const Keyword &k : kKeywords)
+        if (IStartsWith(line, k.word)) {
+            kw = &k;
+            break;
+        }
+    if (!kw) {
+        if (v && !line.empty()) v->extra.push_back(line);
+        return;
+    }
+    const char *arg = line.c_str() + std::strlen(kw->word);
+    std::string word = kw->word;
+    bool keep = true;  // a line the stand-in does not simulate is written back as read
+    if (word == "STATUS") {
+        std::string rest = CleanLine(arg);
+        std::string body;
+        if (IStartsWith(rest, "Landed")) {
+            if (st) {
+                st->status = 1;
+                st->surf_hdg = 0;
+                st->arot.x = 10;
+            }
+            body = CleanLine(rest.substr(6));
+            keep = false;
+        } else if (IStartsWith(rest, "Orbiting")) {
+            if (st) st->status = 0;
+            body = CleanLine(rest.substr(8));
+            keep = false;
+        }
+        if (!keep) {
+            if (v) {
+                v->place.body = body;
+                v->kept[SLOT_STATUS].clear();
+            }
+            if (st) st->rbody = body == "Earth" ? EarthHandle() : (body == "Sun" ? SunHandle() : nullptr);
+        }
+    } else if (word == "BASE") {
+        if (v) v->place.baseOnly = true;
+    } else if (word == "POS") {
+        double lng, lat;
+        if (std::sscanf(arg, "%lf%lf", &lng, &lat) == 2) {
+            if (st) {
+                st->surf_lng = lng * RAD;
+                st->surf_lat = lat * RAD;
+            }
+            if (v) v->place.baseOnly = false;
+            keep = false;
+        }
+    } else if (word == "HEADING") {
+        double h;
+        if (std::sscanf(arg, "%lf", &h) == 1) {
+            if (st) st->surf_hdg = h * RAD;
+            keep = false;
+        }
+    } else if (word == "RPOS" || word == "RVEL") {
+        VECTOR3 r;
+        if (Vec3(arg, r) && st) (word == "RPOS" ? st->rpos : st->rvel) = r;
+    } else if (word == "AROT") {
+        VECTOR3 r;
+        if (Vec3(arg, r)) {
+            if (st) st->arot = r * RAD;
+            keep = false;
+        }
+    } else if (word == "VROT") {
+        VECTOR3 r;
+        if (Vec3(arg, r)) {
+            if (st) st->vrot = r * RAD;
+            keep = false;
+        }
+    } else if (word == "ALT") {
+        double a;
+        if (std::sscanf(arg, "%lf", &a) == 1) {
+            if (st) st->vrot.x = a;
+            keep = false;
+        }
+    } else if (word == "XPDR") {
+        unsigned x;
+        if (std::sscanf(arg, "%u", &x) == 1 && st) st->xpdr = x;
+    } else if (word == "ATTACHED") {
+        int c, p;
+        char name[256];
+        if (std::sscanf(arg, " %d:%d,%255s", &c, &p, name) == 3 && v) {
+            v->attachPending = true;
+            v->attachC = c;
+            v->attachP = p;
+            v->attachParent = name;
+            v->attachLine = line;
+            keep = false;
+        }
+    }
+    if (keep && v) v->kept[kw->slot].push_back(line);
+}
+
+void DefaultLoadLoop(Vessel *v, File *f, VESSELSTATUS2 *st) {
+    if (!f) return;
+    while (f->next < f->lines.size()) {
+        std::string raw = f->lines[f->next++];
+        if (raw.size() > 255) raw.resize(255);  // the host's own loop reads into 256 bytes
+        std::string l = CleanLine(raw);
+        if (IEquals(l, "END")) return;
+        if (!l.empty()) DefaultParseLine(v, l.c_str(), st);
+    }
+}
+
+static void Put(File *f, const std::string &line) {
+    f->out += "  " + line + "\n";
+}
+
+void DefaultSaveLines(Vessel *v, File *f) {
+    if (!v || !f) return;
+    auto keptLines = [&](Slot s) {
+        for (const std::string &l : v->kept[s]) Put(f, l);
+    };
+    bool landed = IsLanded(v);
+    const std::string &body = v->place.body;
+    bool earth = body == "Earth" || body.empty();
+    if (landed) {
+        Put(f, "STATUS Landed " + (body.empty() ? std::string("Earth") : body));
+        keptLines(SLOT_BASE);
+        double lng, lat, hdg, height;
+        MATRIX3 Rpl;
+        if (earth) {
+            SurfaceOf(v, lng, lat, hdg, height, Rpl);
+        } else {
+            lng = v->place.lng;
+            lat = v->place.lat;
+            hdg = v->place.hdg;
+            height = v->place.height;
+            Rpl = v->place.Rpl;
+        }
+        if (!v->place.baseOnly || v->parent) {
+            Put(f, "POS " + Fixed(lng * DEG, 7) + " " + Fixed(lat * DEG, 7));
+            Put(f, "HEADING " + Fixed(hdg * DEG, 2));
+            Put(f, "ALT " + Fixed(height, 3));
+            VECTOR3 e = MatrixToEuler(Rpl) * DEG;
+            Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
+        } else {
+            Put(f, "HEADING " + Fixed(v->place.hdg * DEG, 2));
+        }
+    } else {
+        Put(f, "STATUS Orbiting " + (body.empty() ? std::string("Earth") : body));
+        if (!v->kept[SLOT_RPOS].empty() || !v->kept[SLOT_ELEMENTS].empty()) {
+            keptLines(SLOT_RPOS);
+            keptLines(SLOT_RVEL);
+            keptLines(SLOT_ELEMENTS);
+        } else {
+            const VECTOR3 &r = v->place.rpos, &u = v->place.rvel;
+            Put(f, "RPOS " + Fixed(r.x, 3) + " " + Fixed(r.y, 3) + " " + Fixed(r.z, 3));
+            Put(f, "RVEL " + Fixed(u.x, 4) + " " + Fixed(u.y, 4) + " " + Fixed(u.z, 4));
+        }
+        VECTOR3 e = MatrixToEuler(v->parent ? GlobalRot(v) : v->place.Rgl) * DEG;
+        Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
+        const VECTOR3 &w = v->place.vrot;
+        if (length2(w) > 1e-8)
+            Put(f, "VROT " + Fixed(w.x * DEG, 4) + " " + Fixed(w.y * DEG, 4) + " " + Fixed(w.z * DEG, 4));
+    }
+    if (v->parent && v->ownPoint && v->parentPoint) {
+        DWORD c = 0, p = 0;
+        for (size_t i = 0; i < v->toParent.size(); ++i)
+            if (v->toParent[i].get() == v->ownPoint) c = (DWORD)i;
+        for (size_t i = 0; i < v->parent->toChild.size(); ++i)
+            if (v->parent->toChild[i].get() == v->parentPoint) p = (DWORD)i;
+        Put(f, "ATTACHED " + std::to_string(c) + ":" + std::to_string(p) + "," + v->parent->name);
+    } else {
+        keptLines(SLOT_ATTACHED);
+    }
+    for (int s = SLOT_RCSMODE; s < SLOT_COUNT; ++s) keptLines((Slot)s);
+    for (const std::string &l : v->extra) Put(f, l);
+}
+
+}  // namespace host

@@ -1,0 +1,223 @@
+// Where vessels are: landed vessels in the rotating planet frame, free ones
+// relative to their body, children on their parents' points (worked out from
+// the root on every request, so a child always follows its parent).
+#include "Internal.h"
+#include "world/Attach.h"
+#include "world/Frames.h"
+#include "world/Sun.h"
+
+namespace host {
+
+namespace {
+
+world::AttachFrame FrameOf(const Attachment *a) { return {a->pos, a->dir, a->rot}; }
+
+const Vessel *Root(const Vessel *v) {
+    int guard = 0;
+    while (v->parent && guard++ < 1000) v = v->parent;
+    return v;
+}
+
+world::Pose RootPose(const Vessel *v) {
+    double mjd = Mjd();
+    world::Pose p;
+    if (v->place.status == 1) {
+        MATRIX3 er = world::EarthRotation(mjd);
+        VECTOR3 up = world::SurfaceUp(v->place.lng, v->place.lat);
+        p.pos = world::EarthGlobalPos(mjd) + mul(er, up * (world::kEarthRadius + v->place.height));
+        p.rot = mul(er, v->place.Rpl);
+    } else {
+        p.pos = BodyGlobalPos(v->place.body == "Sun" ? SunHandle() : EarthHandle()) + v->place.rpos;
+        p.rot = v->place.Rgl;
+    }
+    return p;
+}
+
+world::Pose PoseOf(const Vessel *v, int depth = 0) {
+    if (v->parent && v->parentPoint && v->ownPoint && depth < 1000)
+        return world::ChildPose(PoseOf(v->parent, depth + 1), FrameOf(v->parentPoint), FrameOf(v->ownPoint));
+    return RootPose(v);
+}
+
+}  // namespace
+
+VECTOR3 BodyGlobalPos(OBJHANDLE body) {
+    double mjd = Mjd();
+    if (body == SunHandle()) return world::SunGlobalPos(mjd);
+    return world::EarthGlobalPos(mjd);
+}
+
+VECTOR3 GlobalPos(const Vessel *v) { return PoseOf(v).pos; }
+MATRIX3 GlobalRot(const Vessel *v) { return PoseOf(v).rot; }
+
+bool IsLanded(const Vessel *v) { return Root(v)->place.status == 1; }
+
+void PutDownOnTouchdown(Vessel *v) {
+    world::Stance s;
+    if (v->touchdown.size() >= 3)
+        s = world::StanceOnPoints(v->touchdown[0].pos, v->touchdown[1].pos, v->touchdown[2].pos);
+    else
+        s = {identity(), 0.0};
+    v->place.status = 1;
+    v->place.Rpl = mul(world::LevelRotation(v->place.lng, v->place.lat, v->place.hdg), s.tilt);
+    v->place.height = s.height;
+    v->place.onTouchdown = true;
+}
+
+void PlaceLandedGiven(Vessel *v, const VECTOR3 &arot, double height) {
+    v->place.status = 1;
+    v->place.Rpl = world::MatrixFromEuler(arot);
+    v->place.height = height;
+    v->place.onTouchdown = false;
+}
+
+void SurfaceOf(const Vessel *v, double &lng, double &lat, double &hdg, double &height, MATRIX3 &Rpl) {
+    if (!v->parent && v->place.status == 1) {
+        lng = v->place.lng;
+        lat = v->place.lat;
+        hdg = v->place.hdg;
+        height = v->place.height;
+        Rpl = v->place.Rpl;
+        return;
+    }
+    double mjd = Mjd();
+    world::Pose p = PoseOf(v);
+    world::SurfaceCoords(mjd, p, lng, lat, hdg, height);
+    Rpl = world::PlanetRotation(mjd, p);
+}
+
+void ApplyStatus(Vessel *v, const VESSELSTATUS2 &st) {
+    if (st.version != 2) {
+        Logf("Warning: %s: status record of version %u ignored (only version 2 is supported)", v->Name(),
+             (unsigned)st.version);
+        return;
+    }
+    if (st.rbody == EarthHandle())
+        v->place.body = "Earth";
+    else if (st.rbody == SunHandle())
+        v->place.body = "Sun";
+    else if (v->place.body.empty())
+        v->place.body = "Earth";
+    if (st.status == 1) {
+        v->place.lng = st.surf_lng;
+        v->place.lat = st.surf_lat;
+        v->place.hdg = st.surf_hdg;
+        // arot.x <= 4 carries a full orientation; 10 is the "put it down" marker.
+        if (st.arot.x <= 4.0)
+            PlaceLandedGiven(v, st.arot, st.vrot.x);
+        else
+            PutDownOnTouchdown(v);
+    } else {
+        v->place.status = 0;
+        v->place.rpos = st.rpos;
+        v->place.rvel = st.rvel;
+        v->place.vrot = st.vrot;
+        v->place.Rgl = world::MatrixFromEuler(st.arot);
+        v->place.onTouchdown = false;
+    }
+    v->place.placed = true;
+}
+
+void FillStatus(const Vessel *v, VESSELSTATUS2 &st) {
+    const Vessel *root = Root(v);
+    st.base = nullptr;
+    st.port = -1;
+    st.rbody = root->place.body == "Earth" ? EarthHandle() : (root->place.body == "Sun" ? SunHandle() : nullptr);
+    st.nfuel = 0;
+    st.nthruster = 0;
+    st.ndockinfo = 0;
+    st.xpdr = 0;
+    VECTOR3 gpos = GlobalPos(v);
+    st.rpos = gpos - BodyGlobalPos(st.rbody == SunHandle() ? SunHandle() : EarthHandle());
+    st.rvel = _V(0, 0, 0);
+    if (root->place.status == 1) {
+        double lng, lat, hdg, height;
+        MATRIX3 Rpl;
+        SurfaceOf(v, lng, lat, hdg, height, Rpl);
+        st.status = 1;
+        st.surf_lng = lng;
+        st.surf_lat = lat;
+        st.surf_hdg = hdg;
+        st.arot = world::EulerFromMatrix(Rpl);
+        st.vrot = _V(height, 0, 0);
+    } else {
+        st.status = 0;
+        st.surf_lng = st.surf_lat = st.surf_hdg = 0;
+        st.rvel = v->parent ? _V(0, 0, 0) : v->place.rvel;
+        st.arot = world::EulerFromMatrix(GlobalRot(v));
+        st.vrot = v->parent ? _V(0, 0, 0) : v->place.vrot;
+    }
+}
+
+double SunElevationDeg(const Vessel *v) {
+    world::Pose p = PoseOf(v);
+    VECTOR3 local = tmul(p.rot, world::SunGlobalPos(Mjd()) - p.pos);
+    double d = length(local);
+    if (!(d > 0)) return 0.0;
+    return std::asin(local.y / d) / world::kRad;
+}
+
+// ---------------------------------------------------------------------------
+// Attachments
+
+bool Attach(Vessel *parent, Attachment *pp, Vessel *child, Attachment *cp) {
+    if (!parent || !child || !pp || !cp || parent == child) return false;
+    if (pp->owner != parent || pp->toparent || cp->owner != child || !cp->toparent) return false;
+    // No loops: the parent must not hang (directly or not) from the child.
+    for (const Vessel *a = parent; a; a = a->parent)
+        if (a == child) return false;
+    // A parent point holds one child.
+    if (pp->mate && pp->mate != child) return false;
+    if (child->parent) Detach(child);
+    if (cp->mate) Detach(child);
+    child->parent = parent;
+    child->parentPoint = pp;
+    child->ownPoint = cp;
+    pp->mate = child;
+    pp->matePoint = cp;
+    cp->mate = parent;
+    cp->matePoint = pp;
+    return true;
+}
+
+void Detach(Vessel *child) {
+    if (!child || !child->parent) return;
+    // The child stays where it is: its pose becomes its own again.
+    double mjd = Mjd();
+    world::Pose p = PoseOf(child);
+    bool landed = IsLanded(child);
+    if (child->parentPoint) {
+        child->parentPoint->mate = nullptr;
+        child->parentPoint->matePoint = nullptr;
+    }
+    if (child->ownPoint) {
+        child->ownPoint->mate = nullptr;
+        child->ownPoint->matePoint = nullptr;
+    }
+    child->parent = nullptr;
+    child->parentPoint = nullptr;
+    child->ownPoint = nullptr;
+    if (landed) {
+        double lng, lat, hdg, height;
+        world::SurfaceCoords(mjd, p, lng, lat, hdg, height);
+        child->place.status = 1;
+        child->place.lng = lng;
+        child->place.lat = lat;
+        child->place.hdg = hdg;
+        child->place.height = height;
+        child->place.Rpl = world::PlanetRotation(mjd, p);
+        child->place.onTouchdown = false;
+    } else {
+        child->place.status = 0;
+        child->place.rpos = p.pos - BodyGlobalPos(EarthHandle());
+        child->place.Rgl = p.rot;
+    }
+}
+
+void DetachAll(Vessel *v) {
+    for (auto &a : v->toChild)
+        if (a->mate) Detach(a->mate);
+    Detach(v);
+}
+
+}  // namespace host
