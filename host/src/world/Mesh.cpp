@@ -82,9 +82,13 @@ bool ReadColour(LineReader &r, std::array<double, 4> &c, double *power, std::str
     return true;
 }
 
+// The shortest decimal spelling that reads back as the same double.
 std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
+    char buf[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
     return buf;
 }
 

@@ -84,7 +84,7 @@ bool LoadMeshFile(const std::string &path, MeshData &out, std::string *error);
 // directives, NONORMAL when texture coordinates come without normals, GEOM
 // and the data; then "MATERIALS m" with its names and blocks (always, also
 // for m = 0) and, when there are textures, "TEXTURES t" and the paths.
-// Numbers are written with up to 9 significant digits.
+// Numbers are written in the shortest form that reads back to the same value.
 void WriteMesh(std::ostream &out, const MeshData &mesh);
 
 }  // namespace world

@@ -51,7 +51,8 @@ double DeltaT(double mjdTT) {
         if (!std::isfinite(year)) return last.seconds;
         return first.seconds + LongTermDeltaT(year) - LongTermDeltaT(first.year);
     }
-    if (year >= last.year) return last.seconds + LongTermDeltaT(year) - LongTermDeltaT(last.year);
+    // The recent values barely change; the parabola's slope would be far off.
+    if (year >= last.year) return last.seconds;
     size_t i = 1;
     while (kDeltaT[i].year < year) ++i;
     const DeltaTEntry &a = kDeltaT[i - 1], &b = kDeltaT[i];

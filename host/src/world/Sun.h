@@ -18,9 +18,9 @@ namespace host {
 namespace world {
 
 // TT - UT [s] at date mjdTT, interpolated linearly in a table of published
-// yearly values (1900-2024); outside the table the value follows the
-// long-term parabola 32 s * ((year - 1820) / 100)^2 shifted to meet the
-// table's end value.
+// yearly values (1900-2024); after the table the last value is kept, before
+// it the value follows the long-term parabola 32 s * ((year - 1820) / 100)^2
+// shifted to meet the table's first value.
 double DeltaT(double mjdTT);
 
 // Greenwich mean sidereal angle [rad, 0..2pi) at Julian date jdUT (UT):
