@@ -128,6 +128,11 @@ std::vector<MeshGroup> MainStructure() {
         s.push_back(BoxGroup(Label("HingeMastB_%02d", k), STEEL,
                              Beam(_V(kHinge3.x, LevelY(k), kHinge3.z), _V(kHinge3.x, LevelY(k + 1), kHinge3.z), 0.5)));
     }
+    // The rails of the mobile tower, under its bogies along the frame's z axis.
+    for (int r = 0; r < 2; ++r) {
+        double x = r == 0 ? -18.0 : 18.0;
+        s.push_back(BoxGroup(r == 0 ? "TrackL" : "TrackR", STEEL, AxisBox(_V(x - 0.4, kPad, -22), _V(x + 0.4, kPad + 0.3, 425))));
+    }
     return s;
 }
 
