@@ -22,7 +22,7 @@ const TOUCHDOWNVTX TOUCHDOWN[8] = {
     {{{20, 20, 30}}, 1.0e9, 1.0e7, 3.0, 0.0},
 };
 
-const double SIZE = 50.0;         // [m]
+const double TOWER_SIZE = 50.0;   // [m] mean radius
 const double EMPTY_MASS = 1.0e6;  // [kg]
 const double SURFACE_FRICTION = 1.0e6;
 
@@ -38,7 +38,7 @@ ZelmarGRVKtower2::ZelmarGRVKtower2(OBJHANDLE hVessel, int flightmodel)
 ZelmarGRVKtower2::~ZelmarGRVKtower2() { FreePlatformRig(platformParts); }
 
 void ZelmarGRVKtower2::clbkSetClassCaps(FILEHANDLE) {
-    SetSize(SIZE);
+    SetSize(TOWER_SIZE);
     SetEmptyMass(EMPTY_MASS);
     SetTouchdownPoints(TOUCHDOWN, 8);
     SetEnableFocus(false);
