@@ -352,11 +352,12 @@ TEST(StagedFiles, TargetsChangeOnlyOnCommit) {
 
 namespace {
 
-nlohmann::json Tower(double anim, bool light, double z) {
+nlohmann::json Tower(double anim, bool lights, double z) {
+    nlohmann::json light = {{"type", "spot"}, {"active", lights}};
     return {{"name", "Pad1"},
-            {"animations", {{{"state", anim}}, {{"state", 0.0}}}},
-            {"lights", {{{"active", light}}}},
-            {"attachments", {{{"id", "TWR2"}, {"pos", {0.0, 0.0, z}}}}}};
+            {"animations", {{{"id", 0}, {"state", anim}}, {{"id", 1}, {"state", 0.0}}}},
+            {"lights", {light, light, light}},
+            {"attachments", {{{"id", "TWR2"}, {"toparent", false}, {"position", {0.0, 0.0, z}}}}}};
 }
 
 }  // namespace
@@ -364,24 +365,28 @@ nlohmann::json Tower(double anim, bool light, double z) {
 TEST(Watcher, ReportsArrivalsSwitchesAndVesselChanges) {
     Watcher w;
     w.Vessels(0.0, {"Pad1"});
-    w.Observe(0.0, "Pad1", Tower(0.0, false, 0.0));  // baseline
-    w.Observe(1.0, "Pad1", Tower(0.5, true, 100.0));
-    w.Observe(2.0, "Pad1", Tower(1.0, true, 200.0));
-    w.Observe(3.0, "Pad1", Tower(1.0, false, 300.0));
+    w.Observe(0.0, "Pad1", SnapshotOf(Tower(0.0, false, 0.0)));  // baseline
+    w.Observe(1.0, "Pad1", SnapshotOf(Tower(0.5, true, 100.0)));
+    w.Observe(2.0, "Pad1", SnapshotOf(Tower(1.0, true, 200.0)));
+    w.Observe(3.0, "Pad1", SnapshotOf(Tower(1.0, false, 300.0)));
     EXPECT_EQ(w.StillMoving(3.0).size(), 1u);
-    w.Observe(4.0, "Pad1", Tower(1.0, false, 300.0));  // the point has come to rest
-    w.Observe(5.0, "Pad1", Tower(0.0, false, 300.0));
+    w.Observe(4.0, "Pad1", SnapshotOf(Tower(1.0, false, 300.0)));  // the point has come to rest
+    w.Observe(5.0, "Pad1", SnapshotOf(Tower(0.0, false, 300.0)));
+    nlohmann::json one = Tower(0.0, false, 300.0);
+    one["lights"][1]["active"] = true;
+    w.Observe(5.5, "Pad1", SnapshotOf(one));
     w.Vessels(6.0, {"Pad1", "Pad1_t2"});
     w.Vessels(7.0, {"Pad1_t2"});
 
     std::vector<std::string> lines;
     for (const auto &e : w.Events()) lines.push_back(e.Line());
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "t=1.00 s  Pad1: light 0 on",
+                         "t=1.00 s  Pad1: lights 0-2 on",
                          "t=2.00 s  Pad1: animation 0 at 1",
-                         "t=3.00 s  Pad1: light 0 off",
+                         "t=3.00 s  Pad1: lights 0-2 off",
                          "t=3.00 s  Pad1: attachment TWR2 at (0, 0, 300)",
                          "t=5.00 s  Pad1: animation 0 at 0",
+                         "t=5.50 s  Pad1: light 1 on",
                          "t=6.00 s  Pad1_t2: created",
                          "t=7.00 s  Pad1: deleted",
                      }));
@@ -391,15 +396,31 @@ TEST(Watcher, ReportsArrivalsSwitchesAndVesselChanges) {
 TEST(Watcher, AcceptsPlainValuesAndIgnoresWhatItCannotRead) {
     Watcher w;
     nlohmann::json d = {{"animations", {0.25}}, {"lights", {true, "odd"}}, {"attachments", {{{"id", "X"}}}}};
-    w.Observe(0.0, "V", d);
+    Snapshot s = SnapshotOf(d);
+    EXPECT_EQ(s.lights, (std::vector<int>{1, -1}));
+    EXPECT_TRUE(s.points.empty());
+    w.Observe(0.0, "V", s);
     d["animations"][0] = 1.0;
     d["lights"][0] = false;
-    w.Observe(1.0, "V", d);
-    w.Observe(2.0, "V", nlohmann::json::object());  // nothing readable: no events, no fault
+    d["lights"][1] = false;
+    w.Observe(1.0, "V", SnapshotOf(d));
+    w.Observe(2.0, "V", SnapshotOf(nlohmann::json::object()));  // nothing readable: no events, no fault
     ASSERT_EQ(w.Events().size(), 2u);
     EXPECT_EQ(w.Events()[0].what, "animation 0 at 1");
     EXPECT_EQ(w.Events()[1].what, "light 0 off");
     EXPECT_EQ(ShortNumber(-0.0001), "0");
     EXPECT_EQ(ShortNumber(299.99999), "300");
     EXPECT_EQ(ShortNumber(12.5), "12.5");
+}
+
+TEST(Watcher, TellsPointsWithTheSameIdApart) {
+    Watcher w;
+    Snapshot s;
+    s.points = {{"", {0, 0, 0}}, {"P", {0, 0, 0}}, {"P", {1, 1, 1}}};
+    w.Observe(0.0, "V", s);
+    s.points[2].pos[2] = 5;
+    w.Observe(1.0, "V", s);
+    w.Observe(2.0, "V", s);
+    ASSERT_EQ(w.Events().size(), 1u);
+    EXPECT_EQ(w.Events()[0].Line(), "t=1.00 s  V: attachment P#2 at (1, 1, 5)");
 }

@@ -235,3 +235,22 @@ TEST_F(HostsimRun, HelpAndCommandList) {
                               "pose NAME", "delete NAME", "save FILE", "echo [TEXT]", "summary", "watch on|off"})
         EXPECT_THAT(list.out, HasSubstr(usage));
 }
+
+// Family calls reach a tower's operations; the watch tells what they set off.
+TEST_F(HostsimRun, FamilyCallsOnTheTowers) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    Result r = Run({kFixtures + "/Tower.scn", "-c", "family Pad1 QueryInt 3", "-c", "family pad1_t2 QueryVector 2",
+                    "-c", "family Pad1 QueryReal -1", "-c", "family Pad1_t2 CommandEx 0 13", "-c", "step 2", "-c",
+                    "family Pad1 Command 8", "-c", "run 5", "-c", "family Pad1 CloseControls", "--log", "run.log"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"vessel":"Pad1","call":"QueryInt","args":[3],"ret":0})");
+    EXPECT_EQ(lines[1], R"({"vessel":"Pad1_t2","call":"QueryVector","args":[2],"ret":[0.0,0.0,0.0]})");
+    EXPECT_EQ(lines[2], R"({"vessel":"Pad1","call":"QueryReal","args":[-1],"ret":0.0})");
+    // Placed at once at the launch position: one arrival, no motion left.
+    EXPECT_THAT(r.out, HasSubstr("Pad1: attachment TWR2 at (0, 0, 300)"));
+    EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
+    EXPECT_THAT(r.out, HasSubstr("vessels   Pad1 (Zelmar\\ZelmarGRVKtower1), Pad1_t2"));
+    EXPECT_THAT(r.out, testing::ContainsRegex("t=[0-9.]+ s  Pad1: animation [0-9]+ at 1"));
+}

@@ -64,10 +64,13 @@ void Family(Session &s, const Invocation &c) {
         ret = FamilyResult(ship, *call);
     }
     if (call->IsQuery()) {
-        json args = json::array();
-        if (call->op != FamilyCall::Op::CloseControls) args.push_back(call->a);
-        s.out() << json{{"vessel", ship->GetName()}, {"call", FamilyOpName(call->op)}, {"args", args}, {"ret", ret}}.dump()
-                << "\n";
+        // Keys in the order of a trace record.
+        nlohmann::ordered_json line;
+        line["vessel"] = ship->GetName();
+        line["call"] = FamilyOpName(call->op);
+        line["args"] = json::array({call->a});
+        line["ret"] = ret;
+        s.out() << line.dump() << "\n";
     }
 }
 

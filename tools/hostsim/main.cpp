@@ -56,7 +56,8 @@ int Run(const Plan &plan) {
                     exitCode = kExitBadInput;
                     throw;
                 }
-                Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath);
+                Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath,
+                                plan.trace.empty() ? nullptr : &outputs.trace);
                 for (const Invocation &c : plan.commands) {
                     where = c.Where() + ": ";
                     c.spec->run(session, c);

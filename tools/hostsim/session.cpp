@@ -12,6 +12,32 @@ namespace {
 // At most this many event lines in the summary; the rest are counted.
 constexpr size_t kSummaryEvents = 40;
 
+// Read through the vessel interface: Describe() builds far more than the
+// watch needs, and its cost would dominate long runs of short steps.
+Snapshot SnapshotOf(const VESSEL &v) {
+    Snapshot s;
+    for (UINT i = 0, n = v.GetAnimationCount(); i < n; ++i) s.animations.push_back(v.GetAnimation(i));
+    for (DWORD i = 0, n = v.LightEmitterCount(); i < n; ++i) {
+        const LightEmitter *light = v.GetLightEmitter(i);
+        s.lights.push_back(light ? (light->IsActive() ? 1 : 0) : -1);
+    }
+    for (bool toparent : {true, false})
+        for (DWORD i = 0, n = v.AttachmentCount(toparent); i < n; ++i) {
+            ATTACHMENTHANDLE a = v.GetAttachmentHandle(toparent, i);
+            if (!a) continue;
+            Snapshot::Point p;
+            VECTOR3 pos, dir, rot;
+            v.GetAttachmentParams(a, pos, dir, rot);
+            p.pos[0] = pos.x;
+            p.pos[1] = pos.y;
+            p.pos[2] = pos.z;
+            const char *id = v.GetAttachmentId(a);
+            p.id = id ? id : "";
+            s.points.push_back(std::move(p));
+        }
+    return s;
+}
+
 std::string Seconds(double t) {
     char text[48];
     std::snprintf(text, sizeof text, "%.2f s", t);
@@ -20,9 +46,10 @@ std::string Seconds(double t) {
 
 }  // namespace
 
-Session::Session(Host &host, std::ostream &out, StagedFiles &outputs, double dt, std::string scenarioPath)
+Session::Session(Host &host, std::ostream &out, StagedFiles &outputs, double dt, std::string scenarioPath,
+                 std::ostream *trace)
     : host_(host), out_(out), outputs_(outputs), dt_(dt), scenarioPath_(std::move(scenarioPath)),
-      startTime_(host.SimTime()) {
+      startTime_(host.SimTime()), trace_(trace) {
     Look();
 }
 
@@ -50,7 +77,15 @@ void Session::Look() {
     double t = host_.SimTime();
     std::vector<std::string> names = host_.VesselNames();
     watcher_.Vessels(t, names);
-    for (const auto &name : names) watcher_.Observe(t, name, host_.Describe(name));
+    if (trace_) host_.SetTraceStream(nullptr);
+    try {
+        for (const auto &name : names)
+            if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(*v));
+    } catch (...) {
+        if (trace_) host_.SetTraceStream(trace_);
+        throw;
+    }
+    if (trace_) host_.SetTraceStream(trace_);
 }
 
 void Session::Note(const std::string &vessel, const std::string &what) {

@@ -26,7 +26,11 @@ struct RunError : std::runtime_error {
 
 class Session {
 public:
-    Session(Host &host, std::ostream &out, StagedFiles &outputs, double dt, std::string scenarioPath);
+    // trace: the stream the host traces to, or null. The watch pauses the
+    // trace while it reads the vessels, so that its reads do not show as
+    // calls of module code.
+    Session(Host &host, std::ostream &out, StagedFiles &outputs, double dt, std::string scenarioPath,
+            std::ostream *trace);
 
     Host &host() { return host_; }
     // Where commands print (stdout).
@@ -75,6 +79,7 @@ private:
     std::string scenarioPath_;
     double startTime_;
     long steps_ = 0;
+    std::ostream *trace_;
     bool watching_ = true;
     Watcher watcher_;
     std::vector<Event> notes_;

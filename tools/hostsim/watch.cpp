@@ -85,61 +85,94 @@ void Watcher::Vessels(double t, const std::vector<std::string> &names) {
     haveVessels = true;
 }
 
-void Watcher::Observe(double t, const std::string &vessel, const json &d) {
+Snapshot SnapshotOf(const json &d) {
+    Snapshot s;
+    if (const json *anims = Member(d, {"animations"}); anims && anims->is_array())
+        for (const json &item : *anims) {
+            double state = NAN;
+            AnimationState(item, &state);
+            s.animations.push_back(state);
+        }
+    if (const json *lights = Member(d, {"lights"}); lights && lights->is_array())
+        for (const json &item : *lights) s.lights.push_back(LightState(item));
+    if (const json *points = Member(d, {"attachments"}); points && points->is_array())
+        for (const json &item : *points) {
+            Snapshot::Point p;
+            if (!Vector(Member(item, {"position", "pos"}), p.pos)) continue;
+            const json *id = Member(item, {"id"});
+            p.id = id && id->is_string() ? id->get<std::string>() : "";
+            s.points.push_back(p);
+        }
+    return s;
+}
+
+namespace {
+
+// "3", "0-5", "0, 2, 4"
+std::string IndexList(const std::vector<size_t> &indices) {
+    bool run = indices.size() > 2;
+    for (size_t i = 1; i < indices.size(); ++i) run = run && indices[i] == indices[i - 1] + 1;
+    if (run) return std::to_string(indices.front()) + "-" + std::to_string(indices.back());
+    std::string list;
+    for (size_t i : indices) list += (list.empty() ? "" : ", ") + std::to_string(i);
+    return list;
+}
+
+std::string Position(const double pos[3]) {
+    return "(" + ShortNumber(pos[0]) + ", " + ShortNumber(pos[1]) + ", " + ShortNumber(pos[2]) + ")";
+}
+
+}  // namespace
+
+void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now) {
     auto found = seen.find(vessel);
     bool baseline = found == seen.end();
     Seen &s = baseline ? seen[vessel] : found->second;
 
-    if (const json *anims = Member(d, {"animations"}); anims && anims->is_array()) {
-        s.animations.resize(anims->size(), NAN);
-        for (size_t i = 0; i < anims->size(); ++i) {
-            double state;
-            if (!AnimationState((*anims)[i], &state)) continue;
-            double before = s.animations[i];
-            s.animations[i] = state;
-            if (baseline || std::isnan(before)) continue;
-            for (double end : {0.0, 1.0})
-                if (AtEnd(state, end) && !AtEnd(before, end))
-                    Add(t, vessel, "animation " + std::to_string(i) + " at " + ShortNumber(end));
-        }
+    s.animations.resize(now.animations.size(), NAN);
+    for (size_t i = 0; i < now.animations.size(); ++i) {
+        double state = now.animations[i], before = s.animations[i];
+        s.animations[i] = state;
+        if (baseline || std::isnan(before) || std::isnan(state)) continue;
+        for (double end : {0.0, 1.0})
+            if (AtEnd(state, end) && !AtEnd(before, end))
+                Add(t, vessel, "animation " + std::to_string(i) + " at " + ShortNumber(end));
     }
-    if (const json *lights = Member(d, {"lights"}); lights && lights->is_array()) {
-        s.lights.resize(lights->size(), -1);
-        for (size_t i = 0; i < lights->size(); ++i) {
-            int on = LightState((*lights)[i]);
-            int before = s.lights[i];
-            s.lights[i] = on;
-            if (!baseline && on >= 0 && before >= 0 && on != before)
-                Add(t, vessel, "light " + std::to_string(i) + (on ? " on" : " off"));
-        }
+
+    // Lights that switch together (a bank of floodlights) make one event.
+    std::vector<size_t> switched[2];
+    s.lights.resize(now.lights.size(), -1);
+    for (size_t i = 0; i < now.lights.size(); ++i) {
+        int on = now.lights[i], before = s.lights[i];
+        s.lights[i] = on;
+        if (!baseline && on >= 0 && before >= 0 && on != before) switched[on].push_back(i);
     }
-    if (const json *points = Member(d, {"attachments"}); points && points->is_array()) {
-        std::set<std::string> keys;
-        for (size_t i = 0; i < points->size(); ++i) {
-            const json &item = (*points)[i];
-            double pos[3];
-            if (!Vector(Member(item, {"pos", "position"}), pos)) continue;
-            const json *id = Member(item, {"id"});
-            std::string key = id && id->is_string() ? id->get<std::string>() : "";
-            // Ids need not be unique (or given): a repeated one is told apart by its place.
-            if (key.empty() || !keys.insert(key).second) key += "#" + std::to_string(i);
-            auto it = s.points.find(key);
-            if (it == s.points.end()) {
-                Point p;
-                std::copy(pos, pos + 3, p.pos);
-                s.points.emplace(key, p);
-                continue;
-            }
-            Point &p = it->second;
-            if (!std::equal(pos, pos + 3, p.pos)) {
-                std::copy(pos, pos + 3, p.pos);
-                p.moving = true;
-                p.lastMove = t;
-            } else if (p.moving) {
-                p.moving = false;
-                Add(p.lastMove, vessel, "attachment " + key + " at (" + ShortNumber(pos[0]) + ", " +
-                                            ShortNumber(pos[1]) + ", " + ShortNumber(pos[2]) + ")");
-            }
+    for (int on : {1, 0})
+        if (!switched[on].empty())
+            Add(t, vessel, std::string(switched[on].size() == 1 ? "light " : "lights ") + IndexList(switched[on]) +
+                               (on ? " on" : " off"));
+
+    std::set<std::string> keys;
+    for (size_t i = 0; i < now.points.size(); ++i) {
+        const Snapshot::Point &np = now.points[i];
+        // Ids need not be unique (or given): a repeated one is told apart by its place.
+        std::string key = np.id;
+        if (key.empty() || !keys.insert(key).second) key += "#" + std::to_string(i);
+        auto it = s.points.find(key);
+        if (it == s.points.end()) {
+            Point p;
+            std::copy(np.pos, np.pos + 3, p.pos);
+            s.points.emplace(key, p);
+            continue;
+        }
+        Point &p = it->second;
+        if (!std::equal(np.pos, np.pos + 3, p.pos)) {
+            std::copy(np.pos, np.pos + 3, p.pos);
+            p.moving = true;
+            p.lastMove = t;
+        } else if (p.moving) {
+            p.moving = false;
+            Add(p.lastMove, vessel, "attachment " + key + " at " + Position(p.pos));
         }
     }
 }
@@ -149,8 +182,7 @@ std::vector<Event> Watcher::StillMoving(double t) const {
     for (const auto &[vessel, s] : seen)
         for (const auto &[key, p] : s.points)
             if (p.moving)
-                moving.push_back({t, vessel, "attachment " + key + " still moving, at (" + ShortNumber(p.pos[0]) + ", " +
-                                   ShortNumber(p.pos[1]) + ", " + ShortNumber(p.pos[2]) + ")"});
+                moving.push_back({t, vessel, "attachment " + key + " still moving, at " + Position(p.pos)});
     return moving;
 }
 

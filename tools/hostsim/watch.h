@@ -26,13 +26,29 @@ struct Event {
     std::string Line() const;
 };
 
+// What the watch compares of a vessel.
+struct Snapshot {
+    struct Point {
+        std::string id;
+        double pos[3];
+    };
+    std::vector<double> animations;  // states; NaN where unknown
+    std::vector<int> lights;         // 1 on, 0 off, -1 unknown
+    std::vector<Point> points;       // attachment points: to-parent ones first
+};
+
+// The snapshot of what Host::Describe shows. Each field accepts its plain and
+// its object form (a number or {"state": x}; a truth value or {"active": b});
+// what cannot be read is left out.
+Snapshot SnapshotOf(const nlohmann::json &description);
+
 class Watcher {
 public:
     // The vessel list now (creation order): names new since the last call are
     // "created", names gone are "deleted". The first call is the baseline.
     void Vessels(double t, const std::vector<std::string> &names);
-    // What Host::Describe shows of the vessel now.
-    void Observe(double t, const std::string &vessel, const nlohmann::json &description);
+    // What the vessel shows now.
+    void Observe(double t, const std::string &vessel, const Snapshot &now);
     // The attachment points still moving at t, as events where they are now
     // (for a summary made before they come to rest).
     std::vector<Event> StillMoving(double t) const;
@@ -51,7 +67,7 @@ private:
     };
     struct Seen {
         std::vector<double> animations;
-        std::vector<int> lights;  // 1 on, 0 off, -1 unknown
+        std::vector<int> lights;
         std::map<std::string, Point> points;
     };
     void Add(double t, const std::string &vessel, std::string what);

@@ -1,0 +1,143 @@
+// The user's commands: keys, the vessels' control dialogs, the HUD, the MFDs
+// and the scenario editor. Each prints one JSON line (see docs/ui.md).
+#include "registry.h"
+#include "session.h"
+
+#include "ui/HostUi.h"
+
+#include <cctype>
+#include <ostream>
+
+namespace hostsim {
+
+namespace {
+
+using nlohmann::json;
+
+bool IsInteger(const std::string &s) { return ParseInteger(s).has_value(); }
+
+bool IsColour(const std::string &s) {
+    if (s.size() != 6) return false;
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::optional<std::string> CheckCombo(const std::string &combo) {
+    try {
+        hostui::ParseCombo(combo);
+    } catch (const std::exception &e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckId(const std::string &id) {
+    auto n = ParseInteger(id);
+    if (!n || *n < -32768 || *n > 65535) return "ID must be a control id (a whole number), not '" + id + "'";
+    return std::nullopt;
+}
+
+// hud [NAME] W H [RRGGBB]: a first word that is a number is the width.
+struct HudArgs {
+    std::string vessel;
+    int width = 0, height = 0;
+    COLORREF color = RGB(0, 255, 0);
+};
+
+std::optional<HudArgs> ParseHud(const std::vector<std::string> &args, std::string *fault) {
+    HudArgs h;
+    std::size_t i = 0;
+    if (!args.empty() && !IsInteger(args[0])) h.vessel = args[i++];
+    if (args.size() - i < 2 || args.size() - i > 3) {
+        *fault = "usage: hud [NAME] W H [RRGGBB]";
+        return std::nullopt;
+    }
+    auto w = ParseInteger(args[i]), hh = ParseInteger(args[i + 1]);
+    if (!w || !hh || *w <= 0 || *hh <= 0 || *w > 100000 || *hh > 100000) {
+        *fault = "W and H must be whole numbers of pixels above 0";
+        return std::nullopt;
+    }
+    h.width = static_cast<int>(*w);
+    h.height = static_cast<int>(*hh);
+    if (args.size() - i == 3) {
+        const std::string &c = args[i + 2];
+        if (!IsColour(c)) {
+            *fault = "the colour is six hexadecimal digits RRGGBB, not '" + c + "'";
+            return std::nullopt;
+        }
+        unsigned long rgb = std::stoul(c, nullptr, 16);
+        h.color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    }
+    return h;
+}
+
+void Print(Session &s, const json &j) { s.out() << j.dump() << "\n"; }
+
+const Registration kCommands[] = {
+    Registration{{"key",
+                  {Param::Word("NAME_OR_COMBO"), Param::Word("COMBO").Optional()},
+                  "key [NAME] COMBO: presses and releases a key combination (e.g. ctrl+space, rctrl+space, "
+                  "ctrl+shift+space, space) for the vessel (default: the focus vessel); prints what each "
+                  "event returned.",
+                  [](Session &s, const Invocation &c) {
+                      bool named = c.Has(1);
+                      Print(s, hostui::Key(s.host(), named ? c.Arg(0) : "", named ? c.Arg(1) : c.Arg(0)));
+                  },
+                  [](const std::vector<std::string> &a) { return CheckCombo(a.size() > 1 ? a[1] : a[0]); }}},
+    Registration{{"click",
+                  {Param::Word("NAME_OR_ID"), Param::Word("ID").Optional()},
+                  "click NAME ID: clicks control ID of the vessel's open dialog; click ID: clicks control ID "
+                  "of the open editor page. Prints the dialog or page afterwards.",
+                  [](Session &s, const Invocation &c) {
+                      if (c.Has(1))
+                          Print(s, hostui::ClickDialog(s.host(), c.Arg(0), static_cast<int>(*ParseInteger(c.Arg(1)))));
+                      else
+                          Print(s, hostui::PageClick(s.host(), static_cast<int>(*ParseInteger(c.Arg(0)))));
+                  },
+                  [](const std::vector<std::string> &a) { return CheckId(a.size() > 1 ? a[1] : a[0]); }}},
+    Registration{{"close", {Param::Word("NAME")},
+                  "Closes the vessel's open dialog by its caption's close box (the cancel command).",
+                  [](Session &s, const Invocation &c) { Print(s, hostui::CloseDialog(s.host(), c.Arg(0))); }}},
+    Registration{{"dialog", {Param::Word("NAME")},
+                  "Prints the vessel's open dialog: caption and controls (id, kind, text, checked).",
+                  [](Session &s, const Invocation &c) { Print(s, hostui::ShowDialog(s.host(), c.Arg(0))); }}},
+    Registration{{"editor", {Param::Word("NAME")},
+                  "Opens the scenario editor for the vessel and lists the pages its editor module added.",
+                  [](Session &s, const Invocation &c) { Print(s, hostui::OpenEditor(s.host(), c.Arg(0))); }}},
+    Registration{{"page", {Param::Text("LABEL")}, "Shows the open editor's page with that label.",
+                  [](Session &s, const Invocation &c) { Print(s, hostui::SelectPage(s.host(), c.Arg(0))); }}},
+    Registration{{"type", {Param::Integer("ID"), Param::Text("TEXT").Optional()},
+                  "Types TEXT into edit box ID of the open page, replacing its contents (keystrokes beyond "
+                  "the box's text limit are refused).",
+                  [](Session &s, const Invocation &c) {
+                      Print(s, hostui::PageType(s.host(), c.Int(0), c.Has(1) ? c.Arg(1) : ""));
+                  }}},
+    Registration{{"spin", {Param::Integer("ID"), Param::Choice("DIR", {"up", "down"})},
+                  "Presses the upper or lower arrow of up-down control ID of the open page.",
+                  [](Session &s, const Invocation &c) {
+                      Print(s, hostui::PageSpin(s.host(), c.Int(0), c.Arg(1) == "up"));
+                  }}},
+    Registration{{"show", {}, "Prints the open editor page's controls.",
+                  [](Session &s, const Invocation &) { Print(s, hostui::PageShow(s.host())); }}},
+    Registration{{"hud", {Param::Words("ARGS")},
+                  "hud [NAME] W H [RRGGBB]: draws the vessel's HUD (default: the focus vessel) on a W x H "
+                  "surface with that text colour (default 00FF00) and prints what was drawn and whether the "
+                  "surface's state was restored.",
+                  [](Session &s, const Invocation &c) {
+                      std::string fault;
+                      HudArgs h = *ParseHud(c.args, &fault);
+                      Print(s, hostui::DrawHud(s.host(), h.vessel, h.width, h.height, h.color));
+                  },
+                  [](const std::vector<std::string> &a) -> std::optional<std::string> {
+                      std::string fault;
+                      if (!ParseHud(a, &fault)) return fault;
+                      return std::nullopt;
+                  }}},
+    Registration{{"mfd", {}, "Prints the modes of the left and right MFD.",
+                  [](Session &s, const Invocation &) { Print(s, hostui::Mfds(s.host())); }}},
+};
+
+}  // namespace
+
+}  // namespace hostsim
