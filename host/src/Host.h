@@ -23,6 +23,13 @@
 #include <string>
 #include <vector>
 
+// Exported for the SDK glue in each module (C++ linkage, as the glue declares
+// them): "Mmm dd yyyy" -> yy*10000 + mm*100 + dd (0 for a text of another
+// form), and the module-load hook that logs the module and runs its
+// InitModule (or opcDLLInit).
+int Date2Int(char *date);
+void InitLib(HINSTANCE hModule);
+
 namespace hostsim {
 
 struct Error : std::runtime_error {

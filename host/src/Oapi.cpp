@@ -1,5 +1,8 @@
 // The oapi* free functions of the host (objects, time, log, scenario and
 // config files, meshes), traced with the current vessel's name.
+// The SDK declares some results const-qualified (const OBJHANDLE, const MESHHANDLE).
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
+
 #include "Internal.h"
 #include "context.h"
 #include "trace.h"

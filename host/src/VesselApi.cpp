@@ -1,5 +1,8 @@
 // VESSEL, VESSEL2..4: the methods modules call on the host, traced, and the
 // default callbacks.
+// The SDK declares some results const-qualified (const OBJHANDLE, const MESHHANDLE).
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
+
 #include "Internal.h"
 #include "trace.h"
 

@@ -1,0 +1,238 @@
+// Scenario text as the host reads and writes it: the float format, the line
+// cleaner, the block and ship-list structure, and the default line parser.
+#include "Files.h"
+#include "Host.h"
+#include "Internal.h"
+#include "Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct FloatCase {
+    double value;
+    const char *text;
+};
+
+TEST(ScenarioFloatFormat, MatchesThe2024Writer) {
+    const FloatCase cases[] = {
+        {10, "10.0"},       {0.5, "0.5"},           {1.0 / 3.0, "0.333333"},
+        {-2.5, "-2.5"},     {0, "0.0"},             {1e-7, "0.0"},
+        {-1e-7, "-0.0"},    {1234567, "1234567.0"}, {1e20, "100000000000000000000.0"},
+        {0.0000006, "0.000001"}, {-300, "-300.0"},
+    };
+    for (const FloatCase &c : cases) EXPECT_EQ(host::FormatFloat2024(c.value), c.text) << c.value;
+}
+
+TEST(ConfigFloatFormat, IsSixSignificantDigits) {
+    EXPECT_EQ(host::FormatFloatCfg(0.1), "0.1");
+    EXPECT_EQ(host::FormatFloatCfg(1e6), "1e+06");
+    EXPECT_EQ(host::FormatFloatCfg(1234.5678), "1234.57");
+}
+
+TEST(LineCleaner, CutsCommentThenTrims) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"  POS 1 2 ; comment", "POS 1 2"}, {"\tEND\t", "END"},       {";only a comment", ""},
+        {"a;b;c", "a"},                     {"  x  y  ", "x  y"},      {"", ""},
+        {"Mass = 5000; empty mass [kg]", "Mass = 5000"},
+    };
+    for (auto &c : cases) EXPECT_EQ(host::CleanLine(c.first), c.second) << c.first;
+    // The cleaner alone keeps a '\r' (the host's files never carry one on Windows);
+    // every reader strips it first.
+    EXPECT_EQ(host::CleanLine("END\r"), "END\r");
+    EXPECT_EQ(host::CleanLine(host::StripCR("END\r")), "END");
+}
+
+const char *kTwoShips =
+    "BEGIN_DESC\n"
+    "free text; kept\n"
+    "END_DESC\n"
+    "BEGIN_ENVIRONMENT\n"
+    "  System Sol\n"
+    "  Date MJD 51983.5\n"
+    "END_ENVIRONMENT\n"
+    "BEGIN_SHIPS\n"
+    "A:Folder\\Class\n"
+    "  STATUS Landed Earth\n"
+    "END\n"
+    "Mir\n"
+    "  STATUS Orbiting Earth ; comment\n"
+    "end\n"
+    "END_SHIPS\n"
+    "\n"
+    "BEGIN_ExtMFD\n"
+    "  LINE 1\n"
+    "END\n";
+
+TEST(ScenarioText, ReadsBlocksShipsAndClasses) {
+    for (bool crlf : {false, true}) {
+        std::string text = kTwoShips;
+        if (crlf) {
+            std::string t;
+            for (char c : text) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            text = t;
+        }
+        host::ScnDoc doc = host::ParseScenarioText(text, "two.scn");
+        ASSERT_EQ(doc.ships.size(), 2u) << crlf;
+        EXPECT_EQ(doc.ships[0].name, "A");
+        EXPECT_EQ(doc.ships[0].className, "Folder\\Class");
+        EXPECT_EQ(doc.ships[1].name, "Mir");
+        EXPECT_EQ(doc.ships[1].className, "Mir");  // a soliton's class is its name
+        ASSERT_EQ(doc.ships[1].body.size(), 1u);
+        EXPECT_EQ(doc.ships[1].body[0], "  STATUS Orbiting Earth ; comment");
+        ASSERT_EQ(doc.blocks.size(), 3u);
+        EXPECT_EQ(doc.blocks[0].name, "DESC");
+        EXPECT_EQ(doc.blocks[0].lines[0], "free text; kept");
+        EXPECT_EQ(doc.blocks[2].name, "EXTMFD");
+        EXPECT_EQ(doc.blocks[2].lines[0], "  LINE 1");
+        double mjd = 0;
+        EXPECT_TRUE(host::EnvironmentMjd(doc.blocks[1], mjd));
+        EXPECT_DOUBLE_EQ(mjd, 51983.5);
+    }
+}
+
+TEST(ScenarioText, SplitsTheHeaderAtTheFirstColon) {
+    host::ScnDoc doc = host::ParseScenarioText("BEGIN_SHIPS\nA:B:C\nEND\nEND_SHIPS\n", "x.scn");
+    ASSERT_EQ(doc.ships.size(), 1u);
+    EXPECT_EQ(doc.ships[0].name, "A");
+    EXPECT_EQ(doc.ships[0].className, "B:C");
+}
+
+TEST(ScenarioText, EnvironmentDateForms) {
+    struct Case {
+        const char *line;
+        bool ok;
+        double mjd;
+    } cases[] = {{"  Date MJD 51544.5", true, 51544.5},
+                 {"  Date JD 2451545.0", true, 51544.5},
+                 {"  Date JE 2001.0", true, 51544.5 + 365.25},
+                 {"  Date MJD ;", false, 0}};
+    for (const Case &c : cases) {
+        host::ScnBlock b;
+        b.name = "ENVIRONMENT";
+        b.lines = {"  System Sol", c.line};
+        double mjd = 0;
+        EXPECT_EQ(host::EnvironmentMjd(b, mjd), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_NEAR(mjd, c.mjd, 1e-9) << c.line;
+        }
+    }
+}
+
+TEST(ScenarioText, StructureErrorsNameFileAndLine) {
+    std::string longName(300, 'x');
+    struct Case {
+        std::string text, where;
+    } cases[] = {
+        {"BEGIN_SHIPS\nA:B\n  STATUS Landed Earth\nB:C\nEND\nEND_SHIPS\n", "bad.scn:2:"},  // no END before END_SHIPS...
+        {"BEGIN_SHIPS\nA:B\n  STATUS Landed Earth\nEND_SHIPS\n", "bad.scn:2:"},
+        {"BEGIN_SHIPS\nA:B\n  STATUS Landed Earth\n", "bad.scn:2:"},
+        {"BEGIN_SHIPS\n" + longName + ":B\nEND\nEND_SHIPS\n", "bad.scn:2:"},
+        {"BEGIN_SHIPS\nA:B\nEND\n", "bad.scn:1:"},
+        {"BEGIN_CAMERA\n  MODE Extern\nBEGIN_SHIPS\nEND_SHIPS\n", "bad.scn:1:"},
+    };
+    // The first case is well-formed as text (B:C is a line of A); it shows that a
+    // missing END swallows the next vessel, as on the host, and is caught at END_SHIPS
+    // only when no END follows at all.
+    EXPECT_NO_THROW(host::ParseScenarioText(cases[0].text, "bad.scn"));
+    for (size_t i = 1; i < sizeof cases / sizeof cases[0]; ++i) {
+        try {
+            host::ParseScenarioText(cases[i].text, "bad.scn");
+            ADD_FAILURE() << "no error for case " << i;
+        } catch (const hostsim::Error &e) {
+            EXPECT_EQ(std::string(e.what()).rfind(cases[i].where, 0), 0u) << e.what();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The default parser
+
+VESSELSTATUS2 Fresh() {
+    VESSELSTATUS2 st;
+    std::memset(&st, 0, sizeof st);
+    st.version = 2;
+    return st;
+}
+
+TEST(DefaultParser, FillsTheStatusRecord) {
+    Vessel v;
+    VESSELSTATUS2 st = Fresh();
+    for (const char *l : {"STATUS Landed Earth", "POS -80.5 28.25", "HEADING 90", "ALT 12.5", "XPDR 466"})
+        host::DefaultParseLine(&v, l, &st);
+    EXPECT_EQ(st.status, 1);
+    EXPECT_EQ(st.arot.x, 10.0);  // "no orientation given"
+    EXPECT_EQ(st.rbody, host::EarthHandle());
+    EXPECT_DOUBLE_EQ(st.surf_lng, -80.5 * RAD);
+    EXPECT_DOUBLE_EQ(st.surf_lat, 28.25 * RAD);
+    EXPECT_DOUBLE_EQ(st.surf_hdg, 90 * RAD);
+    EXPECT_DOUBLE_EQ(st.vrot.x, 12.5);  // ALT is the height, in vrot.x, not converted
+    EXPECT_EQ(st.xpdr, 466u);
+    EXPECT_EQ(v.kept[host::SLOT_XPDR], std::vector<std::string>{"XPDR 466"});
+    EXPECT_TRUE(v.extra.empty());
+
+    VESSELSTATUS2 o = Fresh();
+    for (const char *l : {"STATUS Orbiting Moon", "RPOS 1 2 3", "AROT 90 0 -45", "VROT 0 0 10"})
+        host::DefaultParseLine(&v, l, &o);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(v.place.body, "Moon");
+    EXPECT_EQ(o.rpos.z, 3.0);
+    EXPECT_NEAR(o.arot.x, PI05, 1e-12);
+    EXPECT_NEAR(o.arot.z, -PI / 4, 1e-12);
+    EXPECT_NEAR(o.vrot.z, 10 * RAD, 1e-12);
+}
+
+TEST(DefaultParser, StatusAfterArotResetsTheMarker) {
+    Vessel v;
+    VESSELSTATUS2 st = Fresh();
+    host::DefaultParseLine(&v, "AROT 1 2 3", &st);
+    EXPECT_NEAR(st.arot.x, RAD, 1e-12);
+    host::DefaultParseLine(&v, "STATUS Landed Earth", &st);
+    EXPECT_EQ(st.arot.x, 10.0);
+}
+
+TEST(DefaultParser, AttachedIsHeldUntilAllVesselsExist) {
+    Vessel v;
+    VESSELSTATUS2 st = Fresh();
+    host::DefaultParseLine(&v, "ATTACHED 1:3,SH-03", &st);
+    EXPECT_TRUE(v.attachPending);
+    EXPECT_EQ(v.attachC, 1);
+    EXPECT_EQ(v.attachP, 3);
+    EXPECT_EQ(v.attachParent, "SH-03");
+}
+
+// Keywords match by prefix, without case, in the host's order: a custom key that
+// begins with one of them is eaten by it and never reaches the module's extras.
+TEST(DefaultParser, PrefixPitfalls) {
+    struct Case {
+        const char *line;
+        host::Slot slot;  // where it ends up, or SLOT_COUNT for "an extra line"
+    } cases[] = {
+        {"POSITION 1 2", host::SLOT_POS},     {"IDSx 5", host::SLOT_IDS},
+        {"BASEANGLE 5", host::SLOT_BASE},     {"status2 on", host::SLOT_STATUS},
+        {"prplevel 0:1.0", host::SLOT_PRPLEVEL}, {"FUEL 0.5", host::SLOT_PRPLEVEL},
+        {"ENGINE_MAIN 1", host::SLOT_THLEVEL}, {"ELEMENTS 1 2 3 4 5 6 7", host::SLOT_ELEMENTS},
+        {"GEAR 1 1.0000", host::SLOT_COUNT},  {"PSNGR 2 3 4", host::SLOT_COUNT},
+        {"ZALT 3", host::SLOT_COUNT},
+    };
+    for (const Case &c : cases) {
+        Vessel v;
+        VESSELSTATUS2 st = Fresh();
+        host::DefaultParseLine(&v, c.line, &st);
+        if (c.slot == host::SLOT_COUNT) {
+            EXPECT_EQ(v.extra, std::vector<std::string>{c.line}) << c.line;
+        } else {
+            EXPECT_TRUE(v.extra.empty()) << c.line;
+            EXPECT_EQ(v.kept[c.slot], std::vector<std::string>{c.line}) << c.line;
+        }
+    }
+    // A prefix that does read as numbers changes the record: "ALT2 7" sets the height 2.
+    Vessel v;
+    VESSELSTATUS2 st = Fresh();
+    host::DefaultParseLine(&v, "ALT2 7", &st);
+    EXPECT_EQ(st.vrot.x, 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Modules as the host loads them: class file -> module, dlopen once per
+// module with reference counting, the SDK glue's InitModule/ExitModule, the
+// vessel life cycle and its callback order, interfaces and stale handles.
+#include "Host.h"
+#include "context.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char *kPair = HOST_TEST_ROOT "/Scenarios/HostTest/Pair.scn";
+
+// The test module's own log lines, from index from on.
+std::vector<std::string> Notes(const hostsim::Host &h, size_t from = 0) {
+    std::vector<std::string> out;
+    const auto &log = h.LogLines();
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].rfind("hosttest: ", 0) == 0) out.push_back(log[i].substr(10));
+    return out;
+}
+
+bool LogHas(const hostsim::Host &h, const std::string &a, const std::string &b) {
+    for (const std::string &l : h.LogLines())
+        if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+    return false;
+}
+
+VESSELSTATUS2 Landed(double lngDeg, double latDeg, double hdgDeg) {
+    VESSELSTATUS2 st;
+    std::memset(&st, 0, sizeof st);
+    st.version = 2;
+    st.status = 1;
+    st.arot.x = 10;
+    st.surf_lng = lngDeg * RAD;
+    st.surf_lat = latDeg * RAD;
+    st.surf_hdg = hdgDeg * RAD;
+    return st;
+}
+
+TEST(Modules, ScenarioLifeCycleInOrder) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    std::vector<std::string> expected = {
+        "InitModule",
+        "ovcInit",
+        "Child clbkSetClassCaps tag 7",  // the class file is the one handed over
+        "Child clbkLoadStateEx",
+        "ovcInit",
+        "Parent clbkSetClassCaps tag 7",
+        "Parent clbkLoadStateEx",
+        "Child clbkPostCreation",  // only once all scenario vessels exist
+        "Parent clbkPostCreation",
+        "Parent clbkFocusChanged gets new Parent old null",
+    };
+    EXPECT_EQ(Notes(h), expected);
+    size_t mark = h.LogLines().size();
+    h.Step(0.5);
+    EXPECT_EQ(Notes(h, mark), (std::vector<std::string>{"Child clbkPreStep", "Parent clbkPreStep",
+                                                        "Child clbkPostStep", "Parent clbkPostStep"}));
+    EXPECT_DOUBLE_EQ(h.SimTime(), 0.5);
+    EXPECT_NEAR(h.Mjd(), 52929.813622 + 0.5 / 86400, 1e-9);
+
+    // The attachment named the parent in another letter case, before it existed.
+    EXPECT_EQ(h.Describe("Child")["parent"], "Parent");
+    // Plain vessels and refusals, each with its warning.
+    EXPECT_EQ(h.VesselNames(), (std::vector<std::string>{"Child", "Parent", "Inert", "Escape", "Missing"}));
+    EXPECT_EQ(h.Interface(h.FindVessel("Inert")), nullptr);
+    EXPECT_TRUE(LogHas(h, "Inert", "names no module"));
+    EXPECT_TRUE(LogHas(h, "Escape", "refused"));
+    EXPECT_TRUE(LogHas(h, "Missing", "not found"));
+    EXPECT_EQ(h.Describe("inert")["size"], 3.5);  // the class file's generic key
+    EXPECT_EQ(h.LoadedModules().size(), 1u);
+    EXPECT_EQ(h.ModulePath("child"), h.ModulePath("Parent"));
+    EXPECT_EQ(h.ClassConfigPath("Child"), std::string(HOST_TEST_ROOT) + "/Config/Vessels/HostTest/Probe.cfg");
+}
+
+TEST(Modules, SavedLinesOfModuleAndPlainVessels) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    std::string text = h.ScenarioText();
+    // The child writes the attachment; the module's own key follows the default lines.
+    EXPECT_NE(text.find("Child:HostTest\\Probe\n  STATUS Landed Earth\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  ATTACHED 0:0,Parent\n  TESTKEY child data\nEND\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  POS -105.1786000 39.7424760\n  HEADING 30.00\n  ALT 2.000\n"), std::string::npos) << text;
+    // An unknown line given to the default parser comes after the default lines, before the module's.
+    EXPECT_NE(text.find("  GEAR 1 1.0000\n  TESTKEY parent data\n"), std::string::npos) << text;
+    // A plain vessel is written back as read.
+    EXPECT_NE(text.find("Inert:HostTest\\Inert\n  STATUS Landed Earth\n  POS -105.1786 39.742476\n  HEADING 0.00\nEND\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("BEGIN_FOCUS\n  Ship Parent\nEND_FOCUS\n"), std::string::npos);
+    EXPECT_NE(text.find("  Date MJD 52929.8136220000\n"), std::string::npos);
+}
+
+TEST(Modules, ReferenceCountedLoadAndExit) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    size_t mark = h.LogLines().size();
+    ASSERT_TRUE(h.DeleteVessel("child"));
+    EXPECT_EQ(Notes(h, mark), std::vector<std::string>{"Child ovcExit"});
+    EXPECT_EQ(h.LoadedModules().size(), 1u);  // Parent still uses it
+    mark = h.LogLines().size();
+    ASSERT_TRUE(h.DeleteVessel("Parent"));
+    EXPECT_EQ(Notes(h, mark), (std::vector<std::string>{"Parent ovcExit", "ExitModule"}));
+    EXPECT_TRUE(h.LoadedModules().empty());
+    EXPECT_FALSE(h.DeleteVessel("Parent"));
+
+    // A new vessel of the class loads the module again: its glue runs InitModule again.
+    mark = h.LogLines().size();
+    OBJHANDLE n = h.CreateVessel("Fresh", "\\HostTest\\Probe", Landed(10, 20, 0));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(Notes(h, mark), (std::vector<std::string>{"InitModule", "ovcInit", "Fresh clbkSetClassCaps tag 7",
+                                                        "Fresh clbkSetStateEx", "Fresh clbkPostCreation"}));
+    // Creation refusals: taken name (any case), unknown class, class out of the tree.
+    EXPECT_EQ(h.CreateVessel("FRESH", "HostTest\\Probe", Landed(0, 0, 0)), nullptr);
+    EXPECT_EQ(h.CreateVessel("Other", "HostTest\\Nope", Landed(0, 0, 0)), nullptr);
+    EXPECT_EQ(h.CreateVessel("Other", "..\\Config\\Fallback", Landed(0, 0, 0)), nullptr);
+    EXPECT_EQ(h.VesselNames(), (std::vector<std::string>{"Inert", "Escape", "Missing", "Fresh"}));
+}
+
+TEST(Modules, GlueReportsTheSdkVersionOnce) {
+    std::stringstream trace;
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.SetTraceStream(&trace);
+    h.LoadScenario(kPair);
+    void *dl = dlopen(h.ModulePath("Parent").c_str(), RTLD_NOLOAD | RTLD_LAZY);
+    ASSERT_NE(dl, nullptr);
+    auto version = reinterpret_cast<int (*)()>(dlsym(dl, "GetModuleVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(), 160828);
+    EXPECT_EQ(version(), 160828);
+    dlclose(dl);
+    h.SetTraceStream(nullptr);
+    std::string t = trace.str();
+    size_t count = 0;
+    for (size_t p = t.find("\"Date2Int\""); p != std::string::npos; p = t.find("\"Date2Int\"", p + 1)) ++count;
+    EXPECT_EQ(count, 1u) << t;
+    // The load line names the build of ModuleDate and the glue's API date.
+    EXPECT_TRUE(LogHas(h, "HostTestModule.so", "[Build 210102, API 160828]"));
+}
+
+TEST(Modules, DateNumbers) {
+    char a[] = "Aug 28 2016", b[] = "Jan 02 2021", c[] = "Dec 31 1999", bad[] = "Foo 1 2000";
+    EXPECT_EQ(Date2Int(a), 160828);
+    EXPECT_EQ(Date2Int(b), 210102);
+    EXPECT_EQ(Date2Int(c), 991231);
+    EXPECT_EQ(Date2Int(bad), 0);
+}
+
+TEST(Modules, InterfacesAndStaleHandles) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    OBJHANDLE hp = h.FindVessel("PARENT");
+    VESSEL *iface = h.Interface(hp);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(oapiGetVesselInterface(hp), iface);  // the very object ovcInit returned
+    EXPECT_EQ(iface->GetHandle(), hp);
+    EXPECT_EQ(iface->Version(), 3);
+    EXPECT_EQ(VESSEL(hp).Version(), 0);
+    char lower[] = "parent";
+    EXPECT_EQ(oapiGetVesselByName(lower), hp);
+    EXPECT_EQ(oapiGetVesselInterface(h.FindVessel("Inert")), nullptr);  // plain vessel
+
+    VESSEL wrapper(hp);
+    ASSERT_TRUE(h.DeleteVessel("Parent"));
+    EXPECT_FALSE(oapiIsVessel(hp));
+    EXPECT_EQ(oapiGetVesselInterface(hp), nullptr);
+    // A VESSEL made on the old handle is safe to call and sees nothing.
+    EXPECT_STREQ(wrapper.GetName(), "");
+    EXPECT_EQ(wrapper.GetAttachmentHandle(false, 0), nullptr);
+    wrapper.SetSize(5);
+    // A new vessel of the same name gets a new handle.
+    OBJHANDLE again = h.CreateVessel("Parent", "HostTest\\Probe", Landed(0, 0, 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, hp);
+    EXPECT_FALSE(oapiIsVessel(hp));
+    EXPECT_FALSE(oapiIsVessel(reinterpret_cast<OBJHANDLE>(0x12345)));
+    EXPECT_FALSE(oapiIsVessel(nullptr));
+}
+
+TEST(Modules, DeletionFromModuleCodeWaitsForTheCallToEnd) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    OBJHANDLE c = h.FindVessel("Child");
+    {
+        host::VesselScope scope(h.FindVessel("Parent"));
+        EXPECT_TRUE(oapiDeleteVessel(c));
+        EXPECT_TRUE(oapiIsVessel(c));  // still there while the vessel's code runs
+    }
+    EXPECT_FALSE(oapiIsVessel(c));
+    EXPECT_EQ(h.Describe("Parent")["attachments"][1]["attached"], nullptr);
+}
+
+TEST(Modules, FocusChangesTellBothVessels) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    size_t mark = h.LogLines().size();
+    EXPECT_TRUE(h.SetFocus("child"));
+    EXPECT_EQ(Notes(h, mark), (std::vector<std::string>{"Parent clbkFocusChanged loses new Child old Parent",
+                                                        "Child clbkFocusChanged gets new Child old Parent"}));
+    EXPECT_EQ(h.FocusName(), "Child");
+    EXPECT_FALSE(h.SetFocus("Nobody"));
+}
+
+TEST(Modules, BadScenariosCreateNothing) {
+    const std::string root = HOST_TEST_ROOT;
+    struct Case {
+        std::string text, message;
+    } cases[] = {
+        {"BEGIN_SHIPS\nA:HostTest\\Probe\n  STATUS Landed Earth\nEND_SHIPS\n", ":2: vessel \"A\" has no END"},
+        {"BEGIN_SHIPS\nA:HostTest\\Probe\nEND\na:HostTest\\Probe\nEND\nEND_SHIPS\n", ":4: a second vessel named"},
+        {"BEGIN_SHIPS\n" + std::string(300, 'L') + ":X\nEND\nEND_SHIPS\n", ":2: vessel header line longer"},
+    };
+    for (const Case &c : cases) {
+        std::string path = root + "/Scenarios/HostTest/bad_case.scn";
+        { std::ofstream(path) << c.text; }
+        hostsim::Host h(root);
+        try {
+            h.LoadScenario(path);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const hostsim::Error &e) {
+            EXPECT_NE(std::string(e.what()).find(path + c.message), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(h.VesselNames().empty());
+        EXPECT_TRUE(Notes(h).empty());  // not even the module was loaded
+        std::remove(path.c_str());
+    }
+    hostsim::Host h(root);
+    EXPECT_THROW(h.LoadScenario("HostTest/NoSuchScenario"), hostsim::Error);
+    h.LoadScenario("hosttest/pair");  // a name under Scenarios/, any case, ".scn" left out
+    EXPECT_EQ(h.VesselNames().size(), 5u);
+}
+
+}  // namespace

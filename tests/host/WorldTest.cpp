@@ -1,0 +1,355 @@
+// The world as module code sees it: landed vessels on their touchdown points,
+// the status record, attachments carrying children, the Sun, meshes,
+// animations, lights, and the refusal of values that are not finite.
+#include "Host.h"
+#include "context.h"
+#include "world/Frames.h"
+#include "world/Sun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <unistd.h>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Writes a scenario file under the test tree with the given vessel blocks.
+std::string WriteScenario(double mjd, const std::string &ships) {
+    static int n = 0;
+    std::string path = std::string(HOST_TEST_ROOT) + "/Scenarios/HostTest/world_" + std::to_string(getpid()) + "_" +
+                       std::to_string(n++) + ".scn";
+    std::ofstream(path) << "BEGIN_ENVIRONMENT\n  Date MJD " << std::setprecision(12) << mjd
+                        << "\nEND_ENVIRONMENT\nBEGIN_SHIPS\n"
+                        << ships << "END_SHIPS\n";
+    return path;
+}
+
+std::string Probe(const char *name, double lng, double lat, double hdg) {
+    std::ostringstream s;
+    s << name << ":HostTest\\Probe\n  STATUS Landed Earth\n  POS " << std::setprecision(10) << lng << " " << lat
+      << "\n  HEADING " << hdg << "\nEND\n";
+    return s.str();
+}
+
+class World : public ::testing::Test {
+protected:
+    World() : h(HOST_TEST_ROOT) {}
+    ~World() override {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+    void Load(double mjd, const std::string &ships) {
+        path = WriteScenario(mjd, ships);
+        h.LoadScenario(path);
+    }
+    VESSEL *V(const char *name) { return h.Interface(h.FindVessel(name)); }
+    hostsim::Host h;
+    std::string path;
+};
+
+void ExpectNear(const VECTOR3 &a, const VECTOR3 &b, double tol) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST_F(World, LandedVesselStandsOnItsTouchdownPoints) {
+    Load(60000, Probe("A", -80.6, 28.6, 45));
+    VESSEL *a = V("A");
+    ASSERT_NE(a, nullptr);
+    auto d = h.Describe("A");
+    EXPECT_EQ(d["status"], "landed");
+    EXPECT_NEAR(d["position"]["height"].get<double>(), 2.0, 1e-9);  // touchdown points at y = -2
+    EXPECT_NEAR(d["position"]["heading"].get<double>(), 45.0, 1e-9);
+    EXPECT_TRUE(a->GroundContact());
+    // The vessel's y axis points away from the Earth's centre, its origin 2 m above the sphere.
+    VECTOR3 earth;
+    oapiGetGlobalPos(oapiGetObjectByName(const_cast<char *>("earth")), &earth);
+    VECTOR3 p;
+    MATRIX3 R;
+    a->GetGlobalPos(p);
+    a->GetRotationMatrix(R);
+    ExpectNear(mul(R, _V(0, 1, 0)), unit(p - earth), 1e-9);
+    EXPECT_NEAR(length(p - earth), host::world::kEarthRadius + 2.0, 1e-3);
+
+    // New touchdown points: the vessel settles on them where it stands, heading kept.
+    TOUCHDOWNVTX td[3] = {{{{-1, -12, -1}}, 1e6, 1e5, 3, 3}, {{{1, -12, -1}}, 1e6, 1e5, 3, 3},
+                          {{{0, -12, 1}}, 1e6, 1e5, 3, 3}};
+    a->SetTouchdownPoints(td, 3);
+    d = h.Describe("A");
+    EXPECT_NEAR(d["position"]["height"].get<double>(), 12.0, 1e-9);
+    EXPECT_NEAR(d["position"]["longitude"].get<double>(), -80.6, 1e-9);
+    EXPECT_NEAR(d["position"]["heading"].get<double>(), 45.0, 1e-9);
+}
+
+TEST_F(World, StatusRecordRoundTrip) {
+    Load(60000, Probe("A", 10.5, -33.25, 300));
+    VESSEL *a = V("A");
+    VESSELSTATUS2 st;
+    std::memset(&st, 0, sizeof st);
+    st.version = 2;
+    st.flag = 4;
+    a->GetStatusEx(&st);
+    EXPECT_EQ(st.status, 1);
+    EXPECT_EQ(st.rbody, oapiGetObjectByName(const_cast<char *>("Earth")));
+    EXPECT_NEAR(st.surf_lng, 10.5 * RAD, 1e-12);
+    EXPECT_NEAR(st.surf_lat, -33.25 * RAD, 1e-12);
+    EXPECT_NEAR(st.surf_hdg, 300 * RAD, 1e-12);
+    EXPECT_NEAR(st.vrot.x, 2.0, 1e-9);
+    EXPECT_LE(st.arot.x, 4.0);  // a real orientation: vessel -> planet Euler angles
+    MATRIX3 level = host::world::LevelRotation(st.surf_lng, st.surf_lat, st.surf_hdg);
+    MATRIX3 given = host::world::MatrixFromEuler(st.arot);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(given.data[i], level.data[i], 1e-9);
+
+    VECTOR3 before, after;
+    a->GetGlobalPos(before);
+    a->DefSetStateEx(&st);  // orientation given: placed exactly so
+    a->GetGlobalPos(after);
+    ExpectNear(after, before, 1e-6);
+    st.arot.x = 10;  // "put it down"
+    st.surf_hdg = 90 * RAD;
+    a->DefSetStateEx(&st);
+    EXPECT_NEAR(h.Describe("A")["position"]["heading"].get<double>(), 90.0, 1e-9);
+    // A version the host does not know changes nothing.
+    st.version = 1;
+    st.surf_lng = 0;
+    a->DefSetStateEx(&st);
+    EXPECT_NEAR(h.Describe("A")["position"]["longitude"].get<double>(), 10.5, 1e-9);
+
+    // A vessel made from the record stands where the first one stands.
+    st.version = 2;
+    a->GetStatusEx(&st);
+    OBJHANDLE b = oapiCreateVesselEx("B", "HostTest\\Probe", &st);
+    ASSERT_NE(b, nullptr);
+    VECTOR3 pb;
+    oapiGetGlobalPos(b, &pb);
+    a->GetGlobalPos(after);
+    ExpectNear(pb, after, 1e-6);
+}
+
+TEST_F(World, ChildrenFollowTheirParents) {
+    Load(60000, Probe("P", -80.6, 28.6, 90) + Probe("C", 0, 0, 0) + Probe("G", 0, 0, 0) + Probe("Q", 20, 20, 0));
+    VESSEL *p = V("P"), *c = V("C"), *g = V("G"), *q = V("Q");
+    ATTACHMENTHANDLE down = p->GetAttachmentHandle(false, 0), up = c->GetAttachmentHandle(true, 0);
+    ASSERT_TRUE(p->AttachChild(c->GetHandle(), down, up));
+    ASSERT_TRUE(c->AttachChild(g->GetHandle(), c->GetAttachmentHandle(false, 0), g->GetAttachmentHandle(true, 0)));
+    EXPECT_EQ(p->GetAttachmentStatus(down), c->GetHandle());
+    EXPECT_STREQ(p->GetAttachmentId(down), "DOWN");
+    EXPECT_EQ(p->GetAttachmentIndex(down), 0u);
+    EXPECT_EQ(p->AttachmentCount(false), 1u);
+    // Hostile: a loop, a point of the wrong side, a handle of another vessel.
+    EXPECT_FALSE(g->AttachChild(p->GetHandle(), g->GetAttachmentHandle(false, 0), p->GetAttachmentHandle(true, 0)));
+    EXPECT_FALSE(p->AttachChild(q->GetHandle(), up, q->GetAttachmentHandle(true, 0)));
+
+    // Moved from inside a vessel's own call (as a family call in a step would), the
+    // child is at once 300 m along the parent's z axis, and its own child with it.
+    {
+        host::VesselScope scope(p->GetHandle());
+        p->SetAttachmentParams(down, _V(0, 0, 300), _V(0, -1, 0), _V(0, 0, 1));
+        VECTOR3 want, cpos;
+        p->Local2Global(_V(0, 0, 300), want);
+        c->GetGlobalPos(cpos);
+        ExpectNear(cpos, want, 1e-6);
+    }
+    // The child's direction is opposite to the parent's, the rotations aligned:
+    // child z (its point's direction) = parent up, child y (its rotation) = parent z.
+    MATRIX3 rp, rc;
+    VECTOR3 c0, gpos;
+    p->GetRotationMatrix(rp);
+    c->GetRotationMatrix(rc);
+    c->GetGlobalPos(c0);
+    ExpectNear(mul(rc, _V(0, 0, 1)), mul(rp, _V(0, 1, 0)), 1e-12);
+    ExpectNear(mul(rc, _V(0, 1, 0)), mul(rp, _V(0, 0, 1)), 1e-12);
+    g->GetGlobalPos(gpos);
+    ExpectNear(gpos, c0, 1e-6);
+    EXPECT_FALSE(c->GroundContact());
+
+    // Re-attaching to another parent breaks the old link.
+    ASSERT_TRUE(q->AttachChild(c->GetHandle(), q->GetAttachmentHandle(false, 0), up));
+    EXPECT_EQ(p->GetAttachmentStatus(down), nullptr);
+    EXPECT_EQ(h.Describe("C")["parent"], "Q");
+    // Deleting a parent leaves the child where it was, on its own.
+    VECTOR3 before, after;
+    c->GetGlobalPos(before);
+    ASSERT_TRUE(h.DeleteVessel("Q"));
+    c->GetGlobalPos(after);
+    EXPECT_EQ(h.Describe("C")["parent"], nullptr);
+    ExpectNear(after, before, 1e-3);
+    EXPECT_TRUE(c->DetachChild(c->GetAttachmentHandle(false, 0)));
+    EXPECT_FALSE(c->DetachChild(c->GetAttachmentHandle(false, 0)));
+}
+
+TEST(WorldSun, ElevationMatchesTheAlmanac) {
+    // NREL SPA worked example (39.872046 deg published), then places and dates checked
+    // against the almanac formula itself.
+    struct Case {
+        double mjd, lng, lat, published;
+    } cases[] = {
+        {52929.813622, -105.1786, 39.742476, 39.872046},
+        {51983.47725, -80.6209, 28.6271, kNan},
+        {57462.49139, -80.6209, 28.6271, kNan},
+        {60597.76395, -80.6451872, 28.5818434, kNan},
+        {55000.25, 139.69, 35.69, kNan},
+        {58000.9, 151.2, -33.87, kNan},
+    };
+    for (const Case &c : cases) {
+        hostsim::Host h(HOST_TEST_ROOT);
+        std::string path = WriteScenario(c.mjd, Probe("S", c.lng, c.lat, 0));
+        h.LoadScenario(path);
+        std::remove(path.c_str());
+        double e = h.SunElevationDeg(h.FindVessel("S"));
+        double ref = c.published == c.published
+                         ? c.published
+                         : host::world::ReferenceSunElevation(c.mjd, c.lng * RAD, c.lat * RAD) / RAD;
+        EXPECT_NEAR(e, ref, 0.02) << c.mjd;
+        EXPECT_NEAR(h.Describe("S")["sun_elevation"].get<double>(), e, 1e-12);
+        // What a module computes: the Sun's global position in the vessel's frame.
+        VECTOR3 sun, local;
+        oapiGetGlobalPos(oapiGetObjectByName(const_cast<char *>("SUN")), &sun);
+        h.Interface(h.FindVessel("S"))->Global2Local(sun, local);
+        EXPECT_NEAR(std::asin(local.y / length(local)) / RAD, e, 1e-9);
+    }
+}
+
+TEST_F(World, MeshesAnimationsAndPose) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSEL *a = V("A");
+    MESHHANDLE m = oapiLoadMeshGlobal("HostTest\\Hinge");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(oapiLoadMeshGlobal("HostTest\\Hinge"), m);  // cached by name
+    EXPECT_EQ(oapiMeshGroupCount(m), 2u);
+    EXPECT_EQ(oapiLoadMeshGlobal("HostTest\\NoMesh"), nullptr);
+    bool logged = false;
+    for (const std::string &l : h.LogLines()) logged |= l == "Mesh not found: HostTest\\NoMesh";
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(a->AddMesh(m), 0u);
+    VECTOR3 ofs = _V(0, 5, 0);
+    EXPECT_EQ(a->AddMesh(m, &ofs), 1u);
+    a->SetMeshVisibilityMode(0, MESHVIS_ALWAYS);
+    EXPECT_EQ(a->GetMeshVisibilityMode(0), MESHVIS_ALWAYS);
+
+    UINT anim = a->CreateAnimation(0.0);
+    EXPECT_EQ(anim, 0u);
+    EXPECT_EQ(a->CreateAnimation(0.0), 1u);
+    UINT arm[] = {1}, base[] = {0}, missing[] = {7};
+    MGROUP_ROTATE parent(0, arm, 1, _V(0, 1, 0), _V(1, 0, 0), (float)(90 * RAD));
+    MGROUP_ROTATE child(0, base, 1, _V(0, 1, 1), _V(1, 0, 0), (float)(90 * RAD));
+    MGROUP_ROTATE ghost(0, missing, 1, _V(0, 0, 0), _V(0, 1, 0), 1.0f);
+    ANIMATIONCOMPONENT_HANDLE hp = a->AddAnimationComponent(anim, 0, 1, &parent);
+    ASSERT_NE(hp, nullptr);
+    ASSERT_NE(a->AddAnimationComponent(anim, 0.5, 1, &child, hp), nullptr);
+    EXPECT_NE(a->AddAnimationComponent(anim, 0, 1, &ghost), nullptr);  // logged, kept, harmless
+    EXPECT_EQ(a->AddAnimationComponent(9, 0, 1, &parent), nullptr);
+    bool ghostLogged = false;
+    for (const std::string &l : h.LogLines()) ghostLogged |= l.find("group 7") != std::string::npos;
+    EXPECT_TRUE(ghostLogged);
+
+    auto angles = [&](double state) {
+        EXPECT_TRUE(a->SetAnimation(anim, state));
+        std::pair<double, double> r{0, 0};
+        nlohmann::json pose = h.Pose("A");
+        for (auto &g : pose["groups"]) {
+            if (g["group"] == 1) r.first = g["angle_deg"].get<double>();
+            if (g["group"] == 0) r.second = g["angle_deg"].get<double>();
+        }
+        return r;
+    };
+    auto [p0, c0] = angles(0.0);
+    EXPECT_NEAR(p0, 0, 1e-6);
+    EXPECT_NEAR(c0, 0, 1e-6);
+    auto [p5, c5] = angles(0.5);
+    EXPECT_NEAR(p5, 45, 1e-4);  // half its turn
+    EXPECT_NEAR(c5, 45, 1e-4);  // still at rest on its own, carried by its parent
+    auto [p1, c1] = angles(1.0);
+    EXPECT_NEAR(p1, 90, 1e-4);
+    EXPECT_NEAR(c1, 180, 1e-4);  // its own 90 on top of the parent's 90 (same axis)
+    auto [pb, cb] = angles(-0.5);  // below the range: no turn; above: the full turn
+    EXPECT_NEAR(pb, 0, 1e-6);
+    auto [pa, ca] = angles(7.0);
+    EXPECT_NEAR(pa, 90, 1e-4);
+    (void)c0; (void)cb; (void)ca;
+    // The child's hinge rides on the parent: its reference point has turned about (0,1,0).
+    a->SetAnimation(anim, 1.0);
+    nlohmann::json pose = h.Pose("A");
+    for (auto &g : pose["groups"])
+        if (g["group"] == 0) {
+            // (0,1,1) turned 90 degrees about the x axis through (0,1,0) lands on (0,0,0).
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(g["ref_moved"][i].get<double>(), 0.0, 1e-6) << i;
+            EXPECT_EQ(g["ref"], nlohmann::json::array({0.0, 1.0, 1.0}));
+        }
+    EXPECT_FALSE(a->SetAnimation(5, 0.5));
+}
+
+TEST_F(World, LightsAreActiveWhenMadeAndTraceOnlyChanges) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSEL *a = V("A");
+    COLOUR4 w = {1, 0.9f, 0.8f, 0}, s = {1, 1, 1, 0}, amb = {0.1f, 0.1f, 0.1f, 0};
+    std::stringstream trace;
+    h.SetTraceStream(&trace);
+    LightEmitter *le = a->AddSpotLight(_V(1, 2, 3), _V(0, -1, 0), 2000, 1e-3, 0, 2e-4, 0.5, 1.0, w, s, amb);
+    ASSERT_NE(le, nullptr);
+    EXPECT_TRUE(le->IsActive());
+    le->Activate(true);
+    le->Activate(false);
+    le->Activate(false);
+    h.SetTraceStream(nullptr);
+    size_t n = 0;
+    std::string t = trace.str();
+    for (size_t p = t.find("LightEmitter::Activate"); p != std::string::npos; p = t.find("LightEmitter::Activate", p + 1))
+        ++n;
+    EXPECT_EQ(n, 1u);
+    auto l = h.Describe("A")["lights"][0];
+    EXPECT_EQ(l["type"], "spot");
+    EXPECT_EQ(l["range"], 2000.0);
+    EXPECT_EQ(l["umbra"], 0.5);
+    EXPECT_EQ(l["penumbra"], 1.0);
+    EXPECT_EQ(l["attenuation"][2], 2e-4);
+    EXPECT_EQ(l["active"], false);
+    EXPECT_EQ(a->LightEmitterCount(), 1u);
+}
+
+TEST_F(World, ValuesThatAreNotNumbersAreRefused) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSEL *a = V("A");
+    ATTACHMENTHANDLE down = a->GetAttachmentHandle(false, 0);
+    auto before = h.Describe("A");
+    size_t logBefore = h.LogLines().size();
+    TOUCHDOWNVTX td[3] = {{{{kNan, -1, 0}}, 1, 1, 1, 1}, {{{1, -1, 0}}, 1, 1, 1, 1}, {{{0, -1, 1}}, 1, 1, 1, 1}};
+    a->SetSize(kNan);
+    a->SetEmptyMass(kInf);
+    a->SetTouchdownPoints(td, 3);
+    a->SetSurfaceFrictionCoeff(kNan, 1);
+    a->SetCameraOffset(_V(0, kInf, 0));
+    a->SetCameraDefaultDirection(_V(kNan, 0, 1));
+    a->SetAttachmentParams(down, _V(0, 0, kNan), _V(0, -1, 0), _V(0, 0, 1));
+    EXPECT_EQ(a->CreateAttachment(false, _V(kNan, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "BAD"), nullptr);
+    EXPECT_FALSE(a->SetAnimation(a->CreateAnimation(0), kNan));
+    EXPECT_EQ(a->AddSpotLight(_V(0, 0, 0), _V(0, 0, 1), kNan, 1, 0, 0, 0.1, 0.2, {1, 1, 1, 0}, {1, 1, 1, 0},
+                              {0, 0, 0, 0}),
+              nullptr);
+    VESSELSTATUS2 st;
+    std::memset(&st, 0, sizeof st);
+    st.version = 2;
+    a->GetStatusEx(&st);
+    VESSELSTATUS2 bad = st;
+    bad.surf_lng = kNan;
+    a->DefSetStateEx(&bad);
+    EXPECT_EQ(oapiCreateVesselEx("B", "HostTest\\Probe", &bad), nullptr);
+    VECTOR3 out = _V(1, 2, 3);
+    a->Global2Local(_V(kNan, 0, 0), out);
+    ExpectNear(out, _V(1, 2, 3), 0);
+
+    auto after = h.Describe("A");
+    after["animations"] = before["animations"];  // the one animation made above
+    EXPECT_EQ(after, before);
+    EXPECT_GE(h.LogLines().size() - logBefore, 10u);  // each refusal is logged
+    EXPECT_EQ(h.FindVessel("B"), nullptr);
+}
+
+}  // namespace
