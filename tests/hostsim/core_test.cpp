@@ -82,7 +82,7 @@ std::string Read(const std::string &path) {
 
 }  // namespace
 
-TEST(Script, ReadsCommandsWithTheirLinesAndArguments) {
+TEST(HostsimScript, ReadsCommandsWithTheirLinesAndArguments) {
     std::string text =
         "# a demo\r\n"
         "\r\n"
@@ -107,7 +107,7 @@ TEST(Script, ReadsCommandsWithTheirLinesAndArguments) {
     EXPECT_EQ(c[5].text, "family Pad1 CommandVector 3 1 2 3");
 }
 
-TEST(Script, BadLinesNameFileLineAndFault) {
+TEST(HostsimScript, BadLinesNameFileLineAndFault) {
     struct Case {
         std::string text, fault;
     } cases[] = {
@@ -148,7 +148,7 @@ TEST(Script, BadLinesNameFileLineAndFault) {
     for (const auto &c : cases) EXPECT_THAT(ScriptFault(c.text), HasSubstr(c.fault)) << c.text;
 }
 
-TEST(FamilyCall, ArgumentsReachTheirFields) {
+TEST(HostsimFamilyCall, ArgumentsReachTheirFields) {
     std::string fault;
     auto vec = ParseFamilyCall({"CommandVector", "3", "1", "-2.5", "1e3"}, &fault);
     ASSERT_TRUE(vec) << fault;
@@ -185,7 +185,7 @@ TEST(FamilyCall, ArgumentsReachTheirFields) {
     EXPECT_FALSE(close->IsQuery());
 }
 
-TEST(Registry, RejectsMalformedTablesAndMakesUsage) {
+TEST(HostsimRegistry, RejectsMalformedTablesAndMakesUsage) {
     Registry r = MakeRegistry();
     auto noop = [](Session &, const Invocation &) {};
     EXPECT_THROW(r.Add({"step", {}, "", noop}), std::logic_error);
@@ -194,6 +194,8 @@ TEST(Registry, RejectsMalformedTablesAndMakesUsage) {
     EXPECT_EQ(r.Find("family")->Usage(), "family NAME CALL ARGS...");
     EXPECT_EQ(r.Find("watch")->Usage(), "watch on|off");
     EXPECT_EQ(r.Find("print")->Usage(), "print [NAME]");
+    r.Add({"hud", {Param::Words("ARGS")}, "", noop, nullptr, "hud [NAME] W H [RRGGBB]"});
+    EXPECT_EQ(r.Find("hud")->Usage(), "hud [NAME] W H [RRGGBB]");
     EXPECT_EQ(r.Suggest("prnt"), "print");
     EXPECT_EQ(r.Suggest("xyzzy"), "");
 }
@@ -207,7 +209,7 @@ CommandLine Parse(std::vector<const char *> args) {
 
 }  // namespace
 
-TEST(CommandLine, KeepsScriptsAndCommandsInTheirOrder) {
+TEST(HostsimCommandLine, KeepsScriptsAndCommandsInTheirOrder) {
     CommandLine cl = Parse({"--script", "a.hsim", "-c", "step 1", "Demo", "--script", "b.hsim", "-c", "print",
                             "--dt", "0.1", "--save", "out.scn", "--trace", "t.jsonl", "--log", "l.log", "-q"});
     ASSERT_FALSE(cl.stop) << cl.err;
@@ -227,7 +229,7 @@ TEST(CommandLine, KeepsScriptsAndCommandsInTheirOrder) {
     EXPECT_TRUE(o.quiet);
 }
 
-TEST(CommandLine, FaultsStopWithUsageExit) {
+TEST(HostsimCommandLine, FaultsStopWithUsageExit) {
     struct Case {
         std::vector<const char *> args;
         std::string message;
@@ -255,7 +257,7 @@ TEST(CommandLine, FaultsStopWithUsageExit) {
     EXPECT_THAT(list.out, HasSubstr("family NAME CALL ARGS..."));
 }
 
-TEST(Plan, ResolvesScenarioNamesUnderTheInstallTree) {
+TEST(HostsimPlan, ResolvesScenarioNamesUnderTheInstallTree) {
     TempDir root;
     std::string full = root.File("Scenarios/Zelmar/Demo.scn", "BEGIN_SHIPS\nEND_SHIPS\n");
     std::string plain = root.File("Scenarios/Plain", "BEGIN_SHIPS\nEND_SHIPS\n");
@@ -276,7 +278,7 @@ TEST(Plan, ResolvesScenarioNamesUnderTheInstallTree) {
     EXPECT_EQ(plan.commands[1].Where(), "-c#2:1");
 }
 
-TEST(Plan, BadFilesAreFoundBeforeTheRunAndTouchNothing) {
+TEST(HostsimPlan, BadFilesAreFoundBeforeTheRunAndTouchNothing) {
     TempDir dir;
     std::string scenario = dir.File("Scenarios/Demo.scn", "BEGIN_SHIPS\nEND_SHIPS\n");
     std::string good = dir.File("good.hsim", "step 1\n");
@@ -320,7 +322,7 @@ TEST(Plan, BadFilesAreFoundBeforeTheRunAndTouchNothing) {
     EXPECT_EQ(Read(existing), "keep me\n");
 }
 
-TEST(StagedFiles, TargetsChangeOnlyOnCommit) {
+TEST(HostsimStagedFiles, TargetsChangeOnlyOnCommit) {
     TempDir dir;
     std::string kept = dir.File("kept.scn", "old\n");
     std::string fresh = (fs::path(dir.path) / "fresh.scn").string();
@@ -362,7 +364,7 @@ nlohmann::json Tower(double anim, bool lights, double z) {
 
 }  // namespace
 
-TEST(Watcher, ReportsArrivalsSwitchesAndVesselChanges) {
+TEST(HostsimWatcher, ReportsArrivalsSwitchesAndVesselChanges) {
     Watcher w;
     w.Vessels(0.0, {"Pad1"});
     w.Observe(0.0, "Pad1", SnapshotOf(Tower(0.0, false, 0.0)));  // baseline
@@ -393,7 +395,7 @@ TEST(Watcher, ReportsArrivalsSwitchesAndVesselChanges) {
     EXPECT_TRUE(w.StillMoving(7.0).empty());
 }
 
-TEST(Watcher, AcceptsPlainValuesAndIgnoresWhatItCannotRead) {
+TEST(HostsimWatcher, AcceptsPlainValuesAndIgnoresWhatItCannotRead) {
     Watcher w;
     nlohmann::json d = {{"animations", {0.25}}, {"lights", {true, "odd"}}, {"attachments", {{{"id", "X"}}}}};
     Snapshot s = SnapshotOf(d);
@@ -413,7 +415,7 @@ TEST(Watcher, AcceptsPlainValuesAndIgnoresWhatItCannotRead) {
     EXPECT_EQ(ShortNumber(12.5), "12.5");
 }
 
-TEST(Watcher, TellsPointsWithTheSameIdApart) {
+TEST(HostsimWatcher, TellsPointsWithTheSameIdApart) {
     Watcher w;
     Snapshot s;
     s.points = {{"", {0, 0, 0}}, {"P", {0, 0, 0}}, {"P", {1, 1, 1}}};

@@ -92,6 +92,7 @@ size_t EditDistance(const std::string &a, const std::string &b) {
 }  // namespace
 
 std::string CommandSpec::Usage() const {
+    if (!this->usage.empty()) return this->usage;
     std::string usage = name;
     for (const auto &p : params) {
         std::string shown = p.kind == Param::Kind::Choice ? Join(p.choices, "|") : p.name;

@@ -85,6 +85,9 @@ struct CommandSpec {
     std::string help;
     Runner run;
     ArgumentCheck check = nullptr;  // may be empty
+    // The usage line when the parameters cannot show it (e.g. a leading
+    // optional word, "hud [NAME] W H [RRGGBB]", taken as Words with a check).
+    std::string usage = {};
 
     // "step N", "print [NAME]", "family NAME CALL ARGS..."
     std::string Usage() const;
