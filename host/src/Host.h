@@ -52,7 +52,15 @@ public:
     void SetLogStream(std::ostream *out);
     const std::vector<std::string> &LogLines() const;
 
-    // The call trace (JSON Lines); null switches it off.
+    // The call trace (JSON Lines, see trace.h); null switches it off. Calls are
+    // named as the API names them: VESSEL methods by their method name
+    // ("SetTouchdownPoints"), free functions by theirs ("oapiCreateVesselEx",
+    // "Date2Int", "InitLib"), light methods as "LightEmitter::Activate" (traced
+    // only when the state changes). Touchdown points are objects {pos,
+    // stiffness, damping, mu, mu_lng}; status records objects with the
+    // record's field names; animation transforms objects {type, mesh, groups,
+    // ref, axis, angle}; animation components and lights their ids; files the
+    // path relative to the root. Only calls made by module code are traced.
     void SetTraceStream(std::ostream *out);
 
     // Loads a scenario: a file path, or a name under Scenarios/ (".scn" may be

@@ -107,6 +107,7 @@ public:
     std::uintptr_t id = 0;
     bool alive = true;
     bool deletePending = false;
+    bool dying = false;  // ovcExit is running
     std::string name, className, configPath;
     host::Module *module = nullptr;
     VESSEL *iface = nullptr;

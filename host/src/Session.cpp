@@ -277,9 +277,14 @@ int Date2Int(char *date) {
 }
 
 void InitLib(HINSTANCE hModule) {
-    HOST_TRACE("InitLib", host::CurrentVesselName(), {reinterpret_cast<std::uintptr_t>(hModule)});
     Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(hModule), &info) || !info.dli_fname) return;
+    bool known = dladdr(reinterpret_cast<void *>(hModule), &info) && info.dli_fname;
+    // The instance is a load address; the trace names the library instead, so runs compare equal.
+    HOST_TRACE("InitLib", host::CurrentVesselName(),
+               {known ? host::trace::Text(std::strrchr(info.dli_fname, '/') ? std::strrchr(info.dli_fname, '/') + 1
+                                                                             : info.dli_fname)
+                      : nlohmann::json(nullptr)});
+    if (!known) return;
     void *self = dlopen(info.dli_fname, RTLD_NOLOAD | RTLD_LAZY);
     if (!self) return;
     auto own = [&](const char *sym) -> void * {
@@ -432,7 +437,9 @@ Vessel *CreateRuntimeVessel(const std::string &name, const std::string &classNam
 
 static void DestroyVessel(Vessel *v) {
     Session &s = *g_session;
-    if (!v->alive) return;
+    // A vessel whose module deletes it again from its own exit code goes once.
+    if (!v->alive || v->dying) return;
+    v->dying = true;
     DetachAll(v);
     if (s.focus == v) {
         s.focus = nullptr;
