@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -253,4 +255,28 @@ TEST_F(HostsimRun, FamilyCallsOnTheTowers) {
     EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
     EXPECT_THAT(r.out, HasSubstr("vessels   Pad1 (Zelmar\\ZelmarGRVKtower1), Pad1_t2"));
     EXPECT_THAT(r.out, testing::ContainsRegex("t=[0-9.]+ s  Pad1: animation [0-9]+ at 1"));
+}
+
+// A run ended by a signal (as a crash in module code would end it) leaves no
+// temporary behind and no output.
+TEST_F(HostsimRun, RunEndedBySignalLeavesNothing) {
+    std::string keep = Write("keep.scn", "keep\n");
+    std::string cmd = "cd " + Quote(dir) + " && exec " + Quote(kHostsim) + " " + Quote(kPlain) +
+                      " --dt 0.001 -c 'run 100000' --save keep.scn --trace t.jsonl >/dev/null 2>&1 & echo $!";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    int pid = 0;
+    ASSERT_EQ(fscanf(p, "%d", &pid), 1);
+    pclose(p);
+    // The trace's temporary is opened before the scenario loads.
+    bool staged = false;
+    for (int i = 0; i < 1000 && !staged; ++i) {
+        for (const auto &name : Listing()) staged = staged || name.find(".t.jsonl.hostsim-") == 0;
+        if (!staged) usleep(10000);
+    }
+    ASSERT_TRUE(staged);
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 1000 && kill(pid, 0) == 0; ++i) usleep(10000);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"keep.scn"}));
+    EXPECT_EQ(Read(keep), "keep\n");
 }

@@ -36,6 +36,7 @@ struct Outputs {
 };
 
 int Run(const Plan &plan) {
+    StagedFiles::RemoveOnFatalSignals();
     Outputs outputs;
     std::string summary;
     std::string where;  // the command that is running, for the error message

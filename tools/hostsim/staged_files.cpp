@@ -1,6 +1,7 @@
 #include "staged_files.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,43 @@
 namespace fs = std::filesystem;
 
 namespace hostsim {
+
+namespace {
+
+// The temporaries as the signal handler sees them: fixed buffers, since a
+// handler may not allocate. The count is lowered before the buffers change.
+constexpr int kMaxTemps = 64;
+char g_temps[kMaxTemps][4096];
+volatile sig_atomic_t g_tempCount = 0;
+
+extern "C" void RemoveTempsAndDie(int sig) {
+    for (int i = 0; i < g_tempCount; ++i) unlink(g_temps[i]);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+}  // namespace
+
+void StagedFiles::RemoveOnFatalSignals() {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveTempsAndDie;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+void StagedFiles::Publish() const {
+    g_tempCount = 0;
+    int n = 0;
+    for (const auto &e : entries)
+        if (n < kMaxTemps && e.temp.size() < sizeof g_temps[0]) {
+            std::memcpy(g_temps[n], e.temp.c_str(), e.temp.size() + 1);
+            ++n;
+        }
+    g_tempCount = n;
+}
 
 StagedFiles::~StagedFiles() { Discard(); }
 
@@ -22,6 +60,7 @@ std::string StagedFiles::Stage(const std::string &target) {
     fs::path temp = t.parent_path() /
                     ("." + t.filename().string() + ".hostsim-" + std::to_string(getpid()) + ".tmp");
     entries.push_back({target, temp.string()});
+    Publish();
     return entries.back().temp;
 }
 
@@ -31,15 +70,18 @@ void StagedFiles::Commit() {
         if (std::rename(e.temp.c_str(), e.target.c_str()) != 0) {
             std::string why = std::strerror(errno);
             entries.erase(entries.begin(), entries.begin() + static_cast<long>(i));
+            Publish();
             throw std::runtime_error("cannot write '" + e.target + "': " + why);
         }
     }
     entries.clear();
+    Publish();
 }
 
 void StagedFiles::Discard() {
     for (const auto &e : entries) std::remove(e.temp.c_str());
     entries.clear();
+    Publish();
 }
 
 std::vector<std::string> StagedFiles::Targets() const {

@@ -31,7 +31,13 @@ public:
     // The targets, in the order first staged.
     std::vector<std::string> Targets() const;
 
+    // From now on a fatal signal (a crash in module code, SIGINT, SIGTERM,
+    // SIGHUP) removes the temporaries of the StagedFiles last changed before
+    // the process ends as the signal would have ended it.
+    static void RemoveOnFatalSignals();
+
 private:
+    void Publish() const;
     struct Entry {
         std::string target, temp;
     };
