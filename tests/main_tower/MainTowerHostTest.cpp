@@ -2,6 +2,7 @@
 // platform drive, scenario lines, night lights, two towers side by side.
 #include "TowerHarness.h"
 
+#include "frame/FamilyCodes.h"
 #include "frame/OverShip.h"
 
 #include <gtest/gtest.h>
@@ -576,6 +577,102 @@ TEST(NightLights, SwitchAtNightFollowsTheLastSunTest) {
     EXPECT_TRUE(s.Calls("Pad2", "LightEmitter::Activate").empty());
     s.Step(1.0);
     EXPECT_EQ(s.Calls("Pad2", "LightEmitter::Activate").size(), 6u);
+}
+
+// --- What the host shows ---------------------------------------------------
+
+// The turn of every animated group of the tower [deg], by group number.
+std::map<int, double> GroupAngles(Session &s, const std::string &tower) {
+    std::map<int, double> out;
+    json pose = s.host().Pose(tower);
+    for (const json &g : pose["groups"]) {
+        EXPECT_EQ(g["axis"], json::parse("[0, 1, 0]"));
+        out[g["group"]] = g["angle_deg"];
+    }
+    return out;
+}
+
+TEST(MainTowerPose, OpenPlatformsTurnThroughTheirFullAngles) {
+    struct Case {
+        const char *lines;
+        double p1, p2, p3;
+    };
+    const Case cases[] = {
+        {"", 0, 0, 0},
+        {"  PLATFORM1 1 1\n  PLATFORM2 1 1\n  PLATFORM3 1 1\n", 92.5, 92.5, 128},
+        {"  PLATFORM1 3 0.5\n  PLATFORM2 2 0.5\n", 46.25, 46.25, 0},
+    };
+    for (const Case &c : cases) {
+        Session s;
+        s.Load(Tower("Pad1", c.lines));
+        std::map<int, double> angles = GroupAngles(s, "Pad1");
+        int seen = 0;
+        for (const auto &[group, angle] : angles) {
+            if (group < 821 || group > 952) continue;
+            ++seen;
+            double expected = group <= 868 ? c.p1 : group <= 919 ? c.p2 : c.p3;
+            EXPECT_NEAR(angle, expected, 1e-4) << "group " << group << " of " << c.lines;
+        }
+        EXPECT_EQ(seen, 132) << "every platform group is animated";
+    }
+}
+
+TEST(MainTowerPose, PlatformsOpenedThroughTheFamilyStandOpen) {
+    Session s;
+    s.Load(Tower("Pad1", "  PLATFORM3 3 0\n"));
+    OverShip *tower = FamilyInterfaceOf(s.Handle("Pad1"));
+    ASSERT_NE(tower, nullptr);
+    tower->Command(TWC_PLATFORM1_OPEN);
+    tower->Command(TWC_PLATFORM2_OPEN);
+    s.Step(1.0, 41);
+    std::map<int, double> angles = GroupAngles(s, "Pad1");
+    EXPECT_NEAR(angles[821], 92.5, 1e-4);
+    EXPECT_NEAR(angles[919], 92.5, 1e-4);
+    EXPECT_NEAR(angles[952], 128.0, 1e-4);
+}
+
+TEST(MainTowerPrint, ShowsTheSetUpOfLoadedAndCreatedTowers) {
+    Session s;
+    s.Load(Tower("Pad1"));
+    VESSELSTATUS2 status;
+    memset(&status, 0, sizeof status);
+    status.version = 2;
+    s.host().Interface(s.Handle("Pad1"))->GetStatusEx(&status);
+    ASSERT_TRUE(s.host().CreateVessel("Pad2", "Zelmar\\ZelmarGRVKtower1", status));
+    for (const char *name : {"Pad1", "Pad2"}) {
+        json d = s.host().Describe(name);
+        EXPECT_EQ(d["size"], 50.0) << name;
+        EXPECT_EQ(d["empty_mass"], 1.0e6);
+        EXPECT_EQ(d["friction"], json::parse("[1000000.0, 1000000.0]"));
+        EXPECT_EQ(d["status"], "landed");
+        EXPECT_NEAR(d["position"]["height"].get<double>(), 6.0, 1e-6) << "frame 6 m above the ground";
+        ASSERT_EQ(d["touchdown"].size(), 8u);
+        EXPECT_EQ(d["touchdown"][0]["pos"], json::parse("[-20, -6, -20]"));
+        ASSERT_EQ(d["meshes"].size(), 1u);
+        EXPECT_EQ(d["meshes"][0]["name"], "Zelmar\\ZelmarGRVK_tower_1");
+        EXPECT_EQ(d["meshes"][0]["visibility"], 3);
+        ASSERT_EQ(d["animations"].size(), 3u);
+        ASSERT_EQ(d["lights"].size(), 6u);
+        for (const json &l : d["lights"]) EXPECT_EQ(l["active"], false);
+        ASSERT_EQ(d["attachments"].size(), 1u);
+        EXPECT_EQ(d["attachments"][0]["id"], "TWR2");
+        EXPECT_EQ(d["attachments"][0]["toparent"], false);
+        EXPECT_EQ(d["attachments"][0]["attached"], std::string(name) + "_t2");
+    }
+}
+
+TEST(MainTowerPrint, ANewElevationStandsTheTowerThereWhereItStood) {
+    Session s;
+    s.Load(Tower("Pad1"));
+    s.Step(0.1);
+    json before = s.host().Describe("Pad1")["position"];
+    ASSERT_TRUE(s.SetGroundElevation("Pad1", 12.0));
+    json after = s.host().Describe("Pad1")["position"];
+    EXPECT_NEAR(after["height"].get<double>(), 12.0, 1e-6);
+    EXPECT_NEAR(after["longitude"].get<double>(), before["longitude"].get<double>(), 1e-9);
+    EXPECT_NEAR(after["latitude"].get<double>(), before["latitude"].get<double>(), 1e-9);
+    EXPECT_NEAR(after["heading"].get<double>(), before["heading"].get<double>(), 1e-9);
+    EXPECT_EQ(s.host().Describe("Pad1")["status"], "landed");
 }
 
 }  // namespace
