@@ -135,6 +135,8 @@ public:
     Vessel *parent = nullptr;
     host::Attachment *parentPoint = nullptr;  // the parent's point holding this vessel
     host::Attachment *ownPoint = nullptr;     // this vessel's point held by the parent
+    bool looseHold = false;                   // held by a loose point: orientation frozen
+    MATRIX3 looseRot = identity();            // then: child -> parent rotation
 
     std::vector<host::MeshEntry> meshes;
     std::vector<host::Animation> anims;

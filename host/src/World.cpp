@@ -34,8 +34,15 @@ world::Pose RootPose(const Vessel *v) {
 }
 
 world::Pose PoseOf(const Vessel *v, int depth = 0) {
-    if (v->parent && v->parentPoint && v->ownPoint && depth < 1000)
-        return world::ChildPose(PoseOf(v->parent, depth + 1), FrameOf(v->parentPoint), FrameOf(v->ownPoint));
+    if (v->parent && v->parentPoint && v->ownPoint && depth < 1000) {
+        world::Pose parent = PoseOf(v->parent, depth + 1);
+        if (!v->looseHold) return world::ChildPose(parent, FrameOf(v->parentPoint), FrameOf(v->ownPoint));
+        // A loose point keeps the orientation the child had when it was attached.
+        world::Pose p;
+        p.rot = mul(parent.rot, v->looseRot);
+        p.pos = parent.pos + mul(parent.rot, v->parentPoint->pos) - mul(p.rot, v->ownPoint->pos);
+        return p;
+    }
     return RootPose(v);
 }
 
@@ -170,6 +177,8 @@ bool Attach(Vessel *parent, Attachment *pp, Vessel *child, Attachment *cp) {
     if (pp->mate && pp->mate != child) return false;
     if (child->parent) Detach(child);
     if (cp->mate) Detach(child);
+    child->looseHold = pp->loose;
+    if (pp->loose) child->looseRot = mul(world::Transpose(PoseOf(parent).rot), PoseOf(child).rot);
     child->parent = parent;
     child->parentPoint = pp;
     child->ownPoint = cp;
@@ -197,6 +206,7 @@ void Detach(Vessel *child) {
     child->parent = nullptr;
     child->parentPoint = nullptr;
     child->ownPoint = nullptr;
+    child->looseHold = false;
     if (landed) {
         double lng, lat, hdg, height;
         world::SurfaceCoords(mjd, p, lng, lat, hdg, height);

@@ -185,6 +185,38 @@ TEST_F(World, ChildrenFollowTheirParents) {
     EXPECT_FALSE(c->DetachChild(c->GetAttachmentHandle(false, 0)));
 }
 
+TEST_F(World, LoosePointKeepsTheChildsOrientation) {
+    Load(60000, Probe("P", -80.6, 28.6, 90) + Probe("C", -80.6, 28.6, 10));
+    VESSEL *p = V("P"), *c = V("C");
+    ATTACHMENTHANDLE loose = p->CreateAttachment(false, _V(0, 10, 0), _V(0, 1, 0), _V(0, 0, 1), "LOOSE", true);
+    MATRIX3 before, after;
+    c->GetRotationMatrix(before);
+    ASSERT_TRUE(p->AttachChild(c->GetHandle(), loose, c->GetAttachmentHandle(true, 0)));
+    c->GetRotationMatrix(after);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(after.data[i], before.data[i], 1e-12);
+    VECTOR3 want, got;
+    p->Local2Global(_V(0, 10, 0), want);
+    c->GetGlobalPos(got);  // the child's point (its origin) on the parent's point
+    ExpectNear(got, want, 1e-6);
+}
+
+TEST_F(World, PlainVesselGetsTheClassFilePointsAndKeys) {
+    Load(60000, Probe("P", -80.6, 28.6, 90) +
+                    "Carina:Carina\n  STATUS Orbiting Earth\n  RPOS 0 0 0\n  ATTACHED 0:0,P\nEND\n");
+    auto d = h.Describe("Carina");
+    EXPECT_EQ(d["size"], 5.0);
+    EXPECT_EQ(d["empty_mass"], 5000.0);  // "Mass = 5000; empty mass [kg]"
+    ASSERT_EQ(d["attachments"].size(), 2u);
+    EXPECT_EQ(d["attachments"][0]["id"], "XS");
+    EXPECT_EQ(d["attachments"][0]["toparent"], true);
+    EXPECT_EQ(d["attachments"][1]["id"], "GS");
+    EXPECT_EQ(d["parent"], "P");
+    EXPECT_EQ(d["meshes"][0]["name"], "carina");
+    EXPECT_EQ(d["meshes"][0]["loaded"], false);
+    EXPECT_NE(h.ScenarioText().find("Carina:Carina\n  STATUS Orbiting Earth\n  RPOS 0 0 0\n  ATTACHED 0:0,P\nEND\n"),
+              std::string::npos);
+}
+
 TEST(WorldSun, ElevationMatchesTheAlmanac) {
     // NREL SPA worked example (39.872046 deg published), then places and dates checked
     // against the almanac formula itself.
