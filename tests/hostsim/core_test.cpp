@@ -301,6 +301,7 @@ TEST(HostsimPlan, BadFilesAreFoundBeforeTheRunAndTouchNothing) {
         {"Demo", {}, dir.path + "/no/out.scn", "", "", "--save: cannot write '" + dir.path + "/no/out.scn'"},
         {"Demo", {}, dir.path, "", "", "--save: '" + dir.path + "' is a folder"},
         {"Demo", {}, existing, existing, "", "--trace and --save name the same file"},
+        {"Demo", {{false, "save " + existing}}, "", existing, "", "-c#1:1: save: '" + existing + "' is the --trace file"},
         {"Demo", {}, "", "", dir.path + "/nowhere", "install tree '" + dir.path + "/nowhere' is not a folder"},
     };
     for (const auto &c : cases) {

@@ -8,6 +8,7 @@
 #include "options.h"
 #include "session.h"
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -91,6 +92,9 @@ int Run(const Plan &plan) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // A reader of stdout that goes away (hostsim ... | head) must not cost
+    // the run its output files: writes to stdout then just fail.
+    std::signal(SIGPIPE, SIG_IGN);
     CommandLine cl = ParseCommandLine(argc, argv, Commands());
     if (cl.stop) {
         std::cout << cl.out;

@@ -137,6 +137,15 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
                 throw UsageError(std::string(option) + " and " + other + " name the same file '" + path + "'");
         outputs.emplace_back(option, canonical.string());
     }
+    // A script's save may write the --save file (the later state wins) but
+    // not a file that a stream is being written to.
+    for (const auto &c : plan.commands) {
+        if (c.spec->name != "save" || !c.Has(0)) continue;
+        fs::path canonical = fs::weakly_canonical(c.Arg(0), ec);
+        for (const auto &[option, path] : outputs)
+            if (std::string(option) != "--save" && path == canonical.string())
+                throw ScriptError(c.Where() + ": save: '" + c.Arg(0) + "' is the " + option + " file");
+    }
     return plan;
 }
 
