@@ -172,7 +172,9 @@ TEST_F(HostUiTest, HudTriesTheSketchpadFirstAndTheHdcOnlyWhenItDeclines) {
 
 TEST_F(HostUiTest, DialogsBelongToTheVesselThatOpenedThem) {
     hostsim::Host &h = Load("");
-    EXPECT_THROW(hostui::ShowDialog(h, "Probe1"), hostsim::Error);
+    EXPECT_EQ(hostui::ShowDialog(h, "Probe1"), (nlohmann::json{{"open", false}}));
+    EXPECT_THROW(hostui::ShowDialog(h, "Nobody"), hostsim::Error);
+    EXPECT_THROW(hostui::ClickDialog(h, "Probe1", IDC_RAIL_MOVE), hostsim::Error);
     hostui::Key(h, "Probe1", "d");
     ASSERT_NE(hostui::DialogOf("Probe1"), nullptr);
     EXPECT_EQ(hostui::DialogOf("Pad1"), nullptr);

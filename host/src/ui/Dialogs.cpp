@@ -58,7 +58,9 @@ nlohmann::json DescribeDialog(win32::Window *dialog) {
 
 nlohmann::json ShowDialog(hostsim::Host &host, const std::string &vessel) {
     Bind(host);
-    return DescribeDialog(RequireDialog(host, vessel));
+    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
+    win32::Window *d = DialogOf(vessel);
+    return d ? DescribeDialog(d) : nlohmann::json{{"open", false}};
 }
 
 nlohmann::json ClickDialog(hostsim::Host &host, const std::string &vessel, int id) {

@@ -41,7 +41,7 @@ win32::Window *DialogOf(const std::string &vessel);
 // Caption, template, and every control in template order: id, kind, text,
 // checked (check boxes and radio buttons), limit (edit boxes).
 nlohmann::json DescribeDialog(win32::Window *dialog);
-// `dialog NAME`: DescribeDialog of the vessel's dialog; throws if none is open.
+// `dialog NAME`: DescribeDialog of the vessel's dialog, {"open": false} if none is open.
 nlohmann::json ShowDialog(hostsim::Host &host, const std::string &vessel);
 // `click NAME ID`: a click on control id of the vessel's open dialog. Returns
 // the dialog afterwards ({"open": false} when the click closed it).
