@@ -646,4 +646,32 @@ TEST(MobileTowerWithMainTower, TwoPadsEachMoveOnlyTheirOwnTower) {
     EXPECT_LT(pad2, 2.0);  // 1 s into its own smooth move
 }
 
+class DeletedMidMove : public ::testing::TestWithParam<const char *> {};
+
+// Either tower deleted while the mobile tower drives: the other runs on, and
+// no call of its code names the deleted one any more.
+TEST_P(DeletedMidMove, TheOtherTowerRunsOnAndLeavesItAlone) {
+    const std::string gone = GetParam();
+    const std::string other = gone == "Pad1" ? "Pad1_t2" : "Pad1";
+    MobileSession s;
+    s.Load(Ship("Pad1", "Zelmar\\ZelmarGRVKtower1"));
+    s.Step(0.02);
+    s.CommandEx("Pad1_t2", 1, TWC_RAIL_LAUNCH);
+    s.Step(0.02, 2500);
+    ASSERT_TRUE(s.Host().DeleteVessel(gone));
+    s.Mark();
+    s.Step(0.02, 12000);
+    if (other == "Pad1_t2") s.CommandEx("Pad1_t2", 0, TWC_RAIL_FARTHEST);
+    for (const json &c : s.Calls(other)) {
+        EXPECT_EQ(c.dump().find(gone + "\""), std::string::npos) << c.dump();
+        EXPECT_NE(c["call"], "SetAttachmentParams") << c.dump();  // no report reached a main tower
+    }
+    EXPECT_FALSE(s.Host().Describe(other).is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(MobileTowerWithMainTower, DeletedMidMove, ::testing::Values("Pad1", "Pad1_t2"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return std::string(i.param) == "Pad1" ? "MainTower" : "MobileTower";
+                         });
+
 }  // namespace
