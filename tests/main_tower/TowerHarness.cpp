@@ -1,6 +1,7 @@
 #include "TowerHarness.h"
 
 #include "context.h"
+#include "ui/HostUi.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ Session::Session() : hostPtr(new hostsim::Host(ZELMAR_ROOT)) {
 Session::~Session() {
     hostPtr->SetTraceStream(nullptr);
     delete hostPtr;
+    // The next session's host may sit at this one's address.
+    hostui::Reset();
     std::string cmd = "rm -rf '" + dir + "'";
     if (std::system(cmd.c_str()) != 0) {}
 }
@@ -51,6 +54,7 @@ void Session::Reload() {
     hostPtr->SetTraceStream(nullptr);
     delete hostPtr;
     hostPtr = nullptr;
+    hostui::Reset();
     ClearTrace();
     hostPtr = new hostsim::Host(ZELMAR_ROOT);
     hostPtr->SetTraceStream(&trace);
