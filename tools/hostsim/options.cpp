@@ -25,14 +25,16 @@ CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry 
                  "hostsim"};
     std::vector<std::string> scripts, commands;
     std::string dtText;
-    app.add_option("--root", o.root, "Install tree to run in (default: the folder of this executable)");
-    app.add_option("SCENARIO", o.scenario, "Scenario file, or a name under <root>/Scenarios/ (\".scn\" optional)");
-    app.add_option("--dt", dtText, "Initial step length [s] (default 0.02)");
-    app.add_option("--script", scripts, "Script file to run (repeatable)")->allow_extra_args(false);
-    app.add_option("-c", commands, "One command to run (repeatable)")->allow_extra_args(false);
-    app.add_option("--save", o.save, "Save the scenario to FILE at the end");
-    app.add_option("--trace", o.trace, "Write the call trace (JSON Lines) to FILE");
-    app.add_option("--log", o.log, "Write the session log to FILE (default: warnings go to stderr)");
+    app.add_option("--root", o.root, "Install tree to run in (default: the folder of this executable)")
+        ->type_name("DIR");
+    app.add_option("SCENARIO", o.scenario, "Scenario file, or a name under <root>/Scenarios/ (\".scn\" optional)")
+        ->type_name("");
+    app.add_option("--dt", dtText, "Initial step length [s] (default 0.02)")->type_name("S");
+    app.add_option("--script", scripts, "Script file to run (repeatable)")->allow_extra_args(false)->type_name("FILE");
+    app.add_option("-c", commands, "One command to run (repeatable)")->allow_extra_args(false)->type_name("COMMAND");
+    app.add_option("--save", o.save, "Save the scenario to FILE at the end")->type_name("FILE");
+    app.add_option("--trace", o.trace, "Write the call trace (JSON Lines) to FILE")->type_name("FILE");
+    app.add_option("--log", o.log, "Write the session log to FILE (default: it goes to stderr)")->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "Print no summary at the end");
     app.add_flag("--commands", o.listCommands, "List the script commands and stop");
 
