@@ -104,6 +104,13 @@ TEST_F(HostUiTest, OpenMfdSwitchesAndTheListingShowsIt) {
     EXPECT_EQ(oapiGetMFDMode(MAXMFD), MFD_NONE);  // out of range
 }
 
+TEST_F(HostUiTest, ModeSwitchedBeforeTheSessionIsBoundIsKept) {
+    Load("BEGIN_MFD Left\n  TYPE Surface\nEND_MFD\nBEGIN_MFD Right\n  TYPE Map\nEND_MFD\n");
+    oapiOpenMFD(MFD_DOCKING, MFD_LEFT);  // e.g. from a focus change before any UI command
+    EXPECT_EQ(hostui::MfdMode(*host, MFD_LEFT), MFD_DOCKING);
+    EXPECT_EQ(hostui::MfdMode(*host, MFD_RIGHT), MFD_MAP);
+}
+
 TEST_F(HostUiTest, KeyCombosReachTheCallbackWithTheKeyStateTable) {
     hostsim::Host &h = Load("");
     auto code = [](int key, bool down, bool ctrl, bool shift, bool self) {

@@ -75,8 +75,10 @@ int ReadBlock(const std::string &path, const std::string &which) {
 
 void Load() {
     if (g_mfd.loaded) return;
-    g_mfd.loaded = true;
     const std::string &path = BoundScenario();
+    // Before any session is bound there is no scenario to read yet.
+    if (path.empty()) return;
+    g_mfd.loaded = true;
     for (int i = 0; i < MAXMFD; ++i) {
         if (g_mfd.set[i]) continue;
         std::string which = i == MFD_LEFT ? "Left" : i == MFD_RIGHT ? "Right" : std::to_string(i + 1);
@@ -86,7 +88,16 @@ void Load() {
 
 }  // namespace
 
-void ResetMfds() { g_mfd = MfdState(); }
+void ResetMfds(bool keepSet) {
+    MfdState fresh;
+    if (keepSet)
+        for (int i = 0; i < MAXMFD; ++i)
+            if (g_mfd.set[i]) {
+                fresh.set[i] = true;
+                fresh.modes[i] = g_mfd.modes[i];
+            }
+    g_mfd = fresh;
+}
 
 int MfdModeOfName(const std::string &name) {
     for (const auto &m : MODE_NAMES)

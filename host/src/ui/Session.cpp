@@ -19,8 +19,11 @@ void Bind(hostsim::Host &host) {
         // its modules may already be unloaded.
         DropEditor();
         win32::DiscardAll();
+        ResetMfds();
+    } else {
+        // The first session: what its modules switched before anything bound it stays.
+        ResetMfds(true);
     }
-    ResetMfds();
     g_host = &host;
     g_scenario = host.ScenarioPath();
 }

@@ -24,8 +24,9 @@ std::string VesselOrFocus(hostsim::Host &host, const std::string &vessel);
 // Closes the editor without a message to its pages (between sessions).
 void DropEditor();
 
-// Forgets the MFD modes (they are read again from the bound scenario).
-void ResetMfds();
+// Forgets the MFD modes (they are read again from the bound scenario);
+// with keepSet, except those that oapiOpenMFD set before they were read.
+void ResetMfds(bool keepSet = false);
 
 }  // namespace hostui
 
