@@ -11,7 +11,6 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
-#include <memory>
 
 using namespace hostsim;
 
@@ -68,7 +67,7 @@ int Run(const Plan &plan) {
                 where.clear();
                 if (!plan.save.empty()) host.SaveScenario(outputs.files.Stage(plan.save));
                 if (!plan.quiet) summary = session.Summary();
-            } catch (const std::exception &e) {
+            } catch (...) {
                 if (!plan.log.empty()) {
                     // The log file will not be written: show what it held.
                     for (const auto &line : host.LogLines()) std::cerr << line << "\n";
