@@ -74,6 +74,20 @@ std::optional<HudArgs> ParseHud(const std::vector<std::string> &args, std::strin
 
 void Print(Session &s, const json &j) { s.out() << j.dump() << "\n"; }
 
+// The text of control id in a dialog or page listing ("" if none).
+std::string ControlText(const json &listing, int id) {
+    for (const json &c : listing.value("controls", json::array()))
+        if (c.value("id", 0) == id) return c.value("text", std::string());
+    return std::string();
+}
+
+// The user's actions appear in the summary beside what they caused.
+void NoteClick(Session &s, const std::string &vessel, const json &before, int id, const std::string &where) {
+    std::string text = ControlText(before, id);
+    s.Note(vessel, "clicked " + (text.empty() ? std::string() : "\"" + text + "\" ") + "(" + std::to_string(id) +
+                       ") in " + where);
+}
+
 const Registration kCommands[] = {
     Registration{{"key",
                   {Param::Word("NAME_OR_COMBO"), Param::Word("COMBO").Optional()},
@@ -82,7 +96,13 @@ const Registration kCommands[] = {
                   "event returned.",
                   [](Session &s, const Invocation &c) {
                       bool named = c.Has(1);
-                      Print(s, hostui::Key(s.host(), named ? c.Arg(0) : "", named ? c.Arg(1) : c.Arg(0)));
+                      json r = hostui::Key(s.host(), named ? c.Arg(0) : "", named ? c.Arg(1) : c.Arg(0));
+                      for (const json &e : r["events"])
+                          if (e["ret"] != 0) {
+                              s.Note(r["vessel"], "took the key " + r["combo"].get<std::string>());
+                              break;
+                          }
+                      Print(s, r);
                   },
                   [](const std::vector<std::string> &a) { return CheckCombo(a.size() > 1 ? a[1] : a[0]); }}},
     Registration{{"click",
@@ -90,15 +110,31 @@ const Registration kCommands[] = {
                   "click NAME ID: clicks control ID of the vessel's open dialog; click ID: clicks control ID "
                   "of the open editor page. Prints the dialog or page afterwards.",
                   [](Session &s, const Invocation &c) {
-                      if (c.Has(1))
-                          Print(s, hostui::ClickDialog(s.host(), c.Arg(0), static_cast<int>(*ParseInteger(c.Arg(1)))));
-                      else
-                          Print(s, hostui::PageClick(s.host(), static_cast<int>(*ParseInteger(c.Arg(0)))));
+                      if (c.Has(1)) {
+                          int id = static_cast<int>(*ParseInteger(c.Arg(1)));
+                          json before = hostui::ShowDialog(s.host(), c.Arg(0));
+                          json after = hostui::ClickDialog(s.host(), c.Arg(0), id);
+                          NoteClick(s, before.value("vessel", c.Arg(0)), before, id,
+                                    "\"" + before.value("caption", std::string()) + "\"");
+                          Print(s, after);
+                      } else {
+                          int id = static_cast<int>(*ParseInteger(c.Arg(0)));
+                          json before = hostui::PageShow(s.host());
+                          json after = hostui::PageClick(s.host(), id);
+                          NoteClick(s, hostui::EditorVessel(), before, id,
+                                    "editor page \"" + before.value("page", std::string()) + "\"");
+                          Print(s, after);
+                      }
                   },
                   [](const std::vector<std::string> &a) { return CheckId(a.size() > 1 ? a[1] : a[0]); }}},
     Registration{{"close", {Param::Word("NAME")},
                   "Closes the vessel's open dialog by its caption's close box (the cancel command).",
-                  [](Session &s, const Invocation &c) { Print(s, hostui::CloseDialog(s.host(), c.Arg(0))); }}},
+                  [](Session &s, const Invocation &c) {
+                      json r = hostui::CloseDialog(s.host(), c.Arg(0));
+                      s.Note(c.Arg(0), r.value("open", true) ? "kept its dialog open on the close box"
+                                                             : "closed its dialog");
+                      Print(s, r);
+                  }}},
     Registration{{"dialog", {Param::Word("NAME")},
                   "Prints the vessel's open dialog: caption and controls (id, kind, text, checked).",
                   [](Session &s, const Invocation &c) { Print(s, hostui::ShowDialog(s.host(), c.Arg(0))); }}},

@@ -228,6 +228,7 @@ nlohmann::json OpenEditor(hostsim::Host &host, const std::string &vessel) {
 void CloseEditor() { Release(false); }
 void DropEditor() { Release(true); }
 bool EditorOpen() { return g_editor.open; }
+std::string EditorVessel() { return g_editor.vessel; }
 
 win32::Window *CurrentPage() {
     const Editor &e = g_editor;

@@ -96,6 +96,8 @@ std::string MfdModeName(int mode);
 nlohmann::json OpenEditor(hostsim::Host &host, const std::string &vessel);
 void CloseEditor();
 bool EditorOpen();
+// The name of the vessel the open editor edits ("" when closed).
+std::string EditorVessel();
 // `page LABEL`: shows the page with that label (exact, else ignoring case).
 nlohmann::json SelectPage(hostsim::Host &host, const std::string &label);
 // On the shown page: `click ID`, `type ID TEXT`, `spin ID up|down`, `show`.
