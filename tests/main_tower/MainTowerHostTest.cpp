@@ -527,9 +527,9 @@ double LightsOnAt(Session &s, const std::string &tower, double dt, int steps, do
     return -1;
 }
 
-TEST(NightLights, ComeOnAtTheStepTheSunSinksBelowThreeDegrees) {
+TEST(NightLights, TheBundledDemoSwitchesThemOnAtTheStepTheSunSinksBelowThreeDegrees) {
     Session s;
-    s.Load(Tower("Pad39A"), towertest::DUSK_MJD);
+    s.LoadNamed("Zelmar/Demo");
     double before = 0, at = 0;
     double t = LightsOnAt(s, "Pad39A", 1.0, 900, &before, &at);
     ASSERT_GT(t, 0) << "the lights never came on";

@@ -49,6 +49,8 @@ void Session::LoadText(const std::string &text) {
     hostPtr->LoadScenario(path);
 }
 
+void Session::LoadNamed(const std::string &name) { hostPtr->LoadScenario(name); }
+
 void Session::Reload() {
     std::string text = hostPtr->ScenarioText();
     hostPtr->SetTraceStream(nullptr);

@@ -36,6 +36,8 @@ public:
     void Load(const std::string &ships, double mjd = NOON_MJD, const std::string &focus = "");
     // Loads a scenario text as it is.
     void LoadText(const std::string &text);
+    // Loads a scenario of the install tree by name (e.g. "Zelmar/Demo").
+    void LoadNamed(const std::string &name);
     // Saves the scenario, ends the session (every vessel deleted, modules
     // unloaded) and loads the saved text in a new one.
     void Reload();
