@@ -108,6 +108,7 @@ public:
     bool alive = true;
     bool deletePending = false;
     bool dying = false;  // ovcExit is running
+    OBJHANDLE altFocus = nullptr;  // where the focus goes if this vessel is deleted with it
     std::string name, className, configPath;
     host::Module *module = nullptr;
     VESSEL *iface = nullptr;
@@ -215,7 +216,7 @@ double CurrentSimTime();
 // Vessel life cycle (Session.cpp).
 Vessel *CreateRuntimeVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 *st,
                             std::string *why);
-bool RequestDelete(Vessel *v);
+bool RequestDelete(Vessel *v, OBJHANDLE altFocus = nullptr);
 
 // World (World.cpp).
 VECTOR3 GlobalPos(const Vessel *v);

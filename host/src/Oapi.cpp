@@ -190,7 +190,7 @@ OBJHANDLE oapiCreateVesselEx(const char *name, const char *classname, const void
 
 bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget) {
     Vessel *v = host::VesselOf(hVessel);
-    bool r = v && host::RequestDelete(v);
+    bool r = v && host::RequestDelete(v, hAlternativeCameraTarget);
     HOST_TRACE("oapiDeleteVessel", Cur(), {ObjJson(hVessel), ObjJson(hAlternativeCameraTarget)}, r);
     return r;
 }

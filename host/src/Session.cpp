@@ -67,7 +67,7 @@ struct Session {
 
     Vessel *focus = nullptr;
     std::vector<Vessel *> calls;  // current-vessel stack
-    bool inStep = false, loading = false;
+    bool inStep = false, loading = false, shuttingDown = false;
     std::vector<Vessel *> pendingDelete;
 
     ScnDoc doc;
@@ -425,13 +425,14 @@ static void InitVessel(Vessel *v) {
             }
         }
     }
+    File keys = *cfg;  // the module may close the handle it is given
     if (VESSEL2 *cb = Callbacks(v)) {
         CallScope scope(v);
         cb->clbkSetClassCaps(cfg);
     }
-    // The class file's generic keys override what the module set.
-    if (cfg->exists) ReadGenericKeys(v, cfg);
     FreeFile(cfg);
+    // The class file's generic keys override what the module set.
+    if (keys.exists) ReadGenericKeys(v, &keys);
 }
 
 static VESSELSTATUS2 LoaderStatus() {
@@ -496,13 +497,13 @@ static void DestroyVessel(Vessel *v) {
     if (!v->alive || v->dying) return;
     v->dying = true;
     DetachAll(v);
+    Vessel *newFocus = nullptr;
     if (s.focus == v) {
         s.focus = nullptr;
+        Vessel *alt = VesselOf(v->altFocus);
+        if (alt && alt != v && alt->enableFocus && !alt->deletePending) newFocus = alt;
         for (Vessel *o : s.order)
-            if (o != v && o->alive && o->enableFocus && !o->deletePending) {
-                s.focus = o;
-                break;
-            }
+            if (!newFocus && o != v && o->alive && o->enableFocus && !o->deletePending) newFocus = o;
     }
     Module *m = v->module;
     if (v->iface && m && m->ovcExit) {
@@ -527,10 +528,21 @@ static void DestroyVessel(Vessel *v) {
     v->lights.clear();
     v->alive = false;
     ReleaseModule(m);
+    // The focus moves on to another vessel, which hears of it (the old one is gone).
+    if (newFocus && !s.shuttingDown) {
+        s.focus = newFocus;
+        if (VESSEL2 *cb = Callbacks(newFocus)) {
+            CallScope scope(newFocus);
+            cb->clbkFocusChanged(true, newFocus->Handle(), nullptr);
+        }
+    } else if (newFocus) {
+        s.focus = newFocus;
+    }
 }
 
-bool RequestDelete(Vessel *v) {
+bool RequestDelete(Vessel *v, OBJHANDLE altFocus) {
     if (!g_session || !v || !v->alive) return false;
+    v->altFocus = altFocus;
     if (InCallback() || g_session->inStep || g_session->loading) {
         if (!v->deletePending) {
             v->deletePending = true;
@@ -843,6 +855,7 @@ Host::Host(const std::string &root) : impl(nullptr) {
 Host::~Host() {
     Session &s = impl->session;
     s.simStarted = true;
+    s.shuttingDown = true;
     // Children first, newest first.
     while (!s.order.empty()) host::DestroyVessel(s.order.back());
     host::ClearMeshes();

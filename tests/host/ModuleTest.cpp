@@ -205,6 +205,14 @@ TEST(Modules, FocusChangesTellBothVessels) {
                                                         "Child clbkFocusChanged gets new Child old Parent"}));
     EXPECT_EQ(h.FocusName(), "Child");
     EXPECT_FALSE(h.SetFocus("Nobody"));
+    // Deleting the focus vessel hands the focus on: to the vessel named by the
+    // deleter if it can take it, else to the first that can.
+    mark = h.LogLines().size();
+    ASSERT_TRUE(h.DeleteVessel("Child"));
+    EXPECT_EQ(Notes(h, mark), (std::vector<std::string>{"Child ovcExit", "Parent clbkFocusChanged gets new Parent old null"}));
+    EXPECT_EQ(h.FocusName(), "Parent");
+    EXPECT_TRUE(oapiDeleteVessel(h.FindVessel("Parent"), h.FindVessel("Missing")));
+    EXPECT_EQ(h.FocusName(), "Missing");
 }
 
 TEST(Modules, BadScenariosCreateNothing) {

@@ -88,6 +88,15 @@ TEST_F(World, LandedVesselStandsOnItsTouchdownPoints) {
     EXPECT_NEAR(d["position"]["heading"].get<double>(), 45.0, 1e-9);
 }
 
+// The stock Quadcopter file's place and heading give, for a level vessel, the
+// Euler angles the simulator's own landed convention gives (its saved AROT
+// differs by the touchdown tilt only).
+TEST_F(World, LandedOrientationFollowsTheSimulatorsConvention) {
+    Load(60597.76395, Probe("QC", -80.6451872, 28.5818434, 304.28));
+    std::string text = h.ScenarioText();
+    EXPECT_NE(text.find("  AROT 75.104 59.216 16.194\n"), std::string::npos) << text;
+}
+
 TEST_F(World, StatusRecordRoundTrip) {
     Load(60000, Probe("A", 10.5, -33.25, 300));
     VESSEL *a = V("A");
