@@ -555,7 +555,9 @@ TEST(NightLights, SwitchAtNightFollowsTheLastSunTest) {
     Session s;
     s.Load(Tower("Pad1", "  LIGHTS 7\n") + Tower("Pad2", "  LIGHTS 0\n"), towertest::DUSK_MJD + 0.02);
     // A new tower at night shows its lights off until its first step.
-    EXPECT_TRUE(s.Calls("Pad1", "LightEmitter::Activate").size() == 6u);
+    std::vector<json> setUp = s.Calls("Pad1", "LightEmitter::Activate");
+    ASSERT_EQ(setUp.size(), 6u);
+    for (const json &c : setUp) EXPECT_EQ(c["args"][0], false);
     s.ClearTrace();
     s.Step(1.0);
     EXPECT_EQ(s.Calls("Pad1", "LightEmitter::Activate").size(), 6u) << "7 counts as on";
