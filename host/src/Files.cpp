@@ -138,8 +138,11 @@ std::string ResolveCaseForWrite(const std::string &dir, const std::string &rel) 
 }
 
 std::string ClassConfigFile(const std::string &root, const std::string &className, std::string *why) {
-    std::string rel;
-    if (!SafeRelativePath(className, true, rel, why)) return "";
+    std::string rel, bad;
+    if (!SafeRelativePath(className, true, rel, &bad)) {
+        if (why) *why = "refused: " + bad + " would lead outside the install tree";
+        return "";
+    }
     std::string p = ResolveCase(root, "Config/Vessels/" + rel + ".cfg");
     if (p.empty()) p = ResolveCase(root, "Config/" + rel + ".cfg");
     if (p.empty() && why) *why = "no class file Config/Vessels/" + rel + ".cfg or Config/" + rel + ".cfg";

@@ -171,7 +171,11 @@ TEST_P(FixtureRoundTrip, DefaultParserAndWriterKeepEveryLine) {
     // naming the test module (which passes every line to the default parser).
     fs::path root = Temp("tree");
     fs::remove_all(root);
-    fs::copy(HOST_TEST_ROOT, root, fs::copy_options::recursive);
+    // Only the parts it needs: other tests write scratch files elsewhere in the tree meanwhile.
+    fs::create_directories(root);
+    for (const char *dir : {"Config", "Modules", "Meshes"})
+        fs::copy(fs::path(HOST_TEST_ROOT) / dir, root / dir, fs::copy_options::recursive);
+    fs::create_directories(root / "Scenarios");
     std::string original = ReadFile(Path());
     host::ScnDoc a = host::ParseScenarioText(original, "original");
     for (const host::ScnVessel &v : a.ships) {

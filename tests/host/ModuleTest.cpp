@@ -69,11 +69,14 @@ TEST(Modules, ScenarioLifeCycleInOrder) {
     // The attachment named the parent in another letter case, before it existed.
     EXPECT_EQ(h.Describe("Child")["parent"], "Parent");
     // Plain vessels and refusals, each with its warning.
-    EXPECT_EQ(h.VesselNames(), (std::vector<std::string>{"Child", "Parent", "Inert", "Escape", "Missing"}));
+    EXPECT_EQ(h.VesselNames(),
+              (std::vector<std::string>{"Child", "Parent", "Inert", "Escape", "Missing", "Outside"}));
     EXPECT_EQ(h.Interface(h.FindVessel("Inert")), nullptr);
     EXPECT_TRUE(LogHas(h, "Inert", "names no module"));
     EXPECT_TRUE(LogHas(h, "Escape", "refused"));
     EXPECT_TRUE(LogHas(h, "Missing", "not found"));
+    EXPECT_TRUE(LogHas(h, "vessel Outside: class \"HostTest\\..\\..\\Fallback\": refused", "outside the install tree"));
+    EXPECT_EQ(h.ClassConfigPath("Outside"), "");
     EXPECT_EQ(h.Describe("inert")["size"], 3.5);  // the class file's generic key
     EXPECT_EQ(h.LoadedModules().size(), 1u);
     EXPECT_EQ(h.ModulePath("child"), h.ModulePath("Parent"));
@@ -120,7 +123,7 @@ TEST(Modules, ReferenceCountedLoadAndExit) {
     EXPECT_EQ(h.CreateVessel("FRESH", "HostTest\\Probe", Landed(0, 0, 0)), nullptr);
     EXPECT_EQ(h.CreateVessel("Other", "HostTest\\Nope", Landed(0, 0, 0)), nullptr);
     EXPECT_EQ(h.CreateVessel("Other", "..\\Config\\Fallback", Landed(0, 0, 0)), nullptr);
-    EXPECT_EQ(h.VesselNames(), (std::vector<std::string>{"Inert", "Escape", "Missing", "Fresh"}));
+    EXPECT_EQ(h.VesselNames(), (std::vector<std::string>{"Inert", "Escape", "Missing", "Outside", "Fresh"}));
 }
 
 TEST(Modules, GlueReportsTheSdkVersionOnce) {
@@ -241,7 +244,7 @@ TEST(Modules, BadScenariosCreateNothing) {
     hostsim::Host h(root);
     EXPECT_THROW(h.LoadScenario("HostTest/NoSuchScenario"), hostsim::Error);
     h.LoadScenario("hosttest/pair");  // a name under Scenarios/, any case, ".scn" left out
-    EXPECT_EQ(h.VesselNames().size(), 5u);
+    EXPECT_EQ(h.VesselNames().size(), 6u);
 }
 
 }  // namespace
