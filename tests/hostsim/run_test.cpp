@@ -280,3 +280,21 @@ TEST_F(HostsimRun, RunEndedBySignalLeavesNothing) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"keep.scn"}));
     EXPECT_EQ(Read(keep), "keep\n");
 }
+
+// SCENARIO as a name under <root>/Scenarios/, the root being by default the
+// folder of the executable (the install tree), else --root.
+TEST_F(HostsimRun, ScenarioNamesResolveUnderTheRoot) {
+    Result demo = Run({"Zelmar/Demo", "-c", "print", "-q"});
+    ASSERT_EQ(demo.exit, 0) << demo.err;
+    EXPECT_FALSE(JsonLines(demo.out).empty());
+
+    fs::create_directories(Path("tree/Scenarios/Tests"));
+    fs::copy_file(kPlain, Path("tree/Scenarios/Tests/Plain.scn"));
+    Result plain = Run({"--root", "tree", "Tests/Plain", "-c", "print GL-01", "-q"});
+    ASSERT_EQ(plain.exit, 0) << plain.err;
+    ASSERT_EQ(JsonLines(plain.out).size(), 1u);
+    EXPECT_EQ(JsonLines(plain.out)[0]["name"], "GL-01");
+    Result missing = Run({"Tests/Plain", "-q"});  // not under the default root
+    EXPECT_EQ(missing.exit, 2);
+    EXPECT_THAT(missing.err, HasSubstr(std::string(ZELMAR_ROOT) + "/Scenarios/Tests/Plain.scn"));
+}
