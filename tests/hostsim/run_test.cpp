@@ -164,6 +164,7 @@ TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
     std::string bad = Write("bad.hsim", "step 1\n\n# a typo follows\nstpe 2\n");
     std::string arity = Write("arity.hsim", "step\n");
     std::string keep = Write("keep.scn", "keep\n");
+    std::string noEnd = Write("noend.scn", "BEGIN_SHIPS\nA:ShuttlePB\n  STATUS Landed Earth\nEND_SHIPS\n");
     std::vector<std::string> before = Listing();
     struct Case {
         std::vector<std::string> args;
@@ -181,6 +182,8 @@ TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
         {{}, "SCENARIO is required"},
         {{kPlain, "--save", "no/where.scn"}, "--save: cannot write 'no/where.scn': no folder 'no'"},
         {{kPlain, "--root", "nowhere"}, "install tree 'nowhere' is not a folder"},
+        // Found by the host's load, before any vessel exists.
+        {{noEnd, "-c", "step 1"}, "noend.scn:2: "},
     };
     for (const auto &c : cases) {
         // Outputs that must not appear (or change).

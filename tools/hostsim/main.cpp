@@ -81,7 +81,7 @@ int Run(const Plan &plan) {
     } catch (const std::exception &e) {
         std::cout.flush();
         std::cerr << "hostsim: " << where << e.what() << "\n"
-                  << "hostsim: run failed; no file was written\n";
+                  << "hostsim: " << (exitCode == kExitBadInput ? "" : "run failed; ") << "no file was written\n";
         return exitCode;
     }
     std::cout << summary;
