@@ -15,15 +15,17 @@ namespace {
 
 using win32::ControlKind;
 
-win32::ResourceSet MainResources() {
-    std::ifstream in(ZELMAR_RES_MAIN, std::ios::binary);
+win32::ResourceSet ReadRes(const char *path) {
+    std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(bytes.empty()) << ZELMAR_RES_MAIN;
+    EXPECT_FALSE(bytes.empty()) << path;
     return win32::ParseResFile(bytes.data(), bytes.size());
 }
 
-win32::DialogTemplate Dialog(int id) {
-    win32::ResourceSet set = MainResources();
+win32::ResourceSet MainResources() { return ReadRes(ZELMAR_RES_MAIN); }
+
+win32::DialogTemplate Dialog(int id, const char *path = ZELMAR_RES_MAIN) {
+    win32::ResourceSet set = ReadRes(path);
     const win32::Resource *r = set.Find(win32::RT_DIALOG_ID, static_cast<WORD>(id));
     if (!r) throw std::runtime_error("no dialog " + std::to_string(id));
     return win32::ParseDialogTemplate(r->data.data(), r->data.size());
@@ -156,6 +158,24 @@ TEST(ResourceTemplates, MobileTowerPage) {
                        {IDC_MOBILE_FARTHEST, RADIO, "farthest position", 134, 102, 108, 10},
                    });
     EXPECT_TRUE(t.items[9].style & WS_GROUP);
+}
+
+TEST(ResourceTemplates, ClassicTemplateForm) {
+    win32::DialogTemplate t = Dialog(300, CONTROLS_RES_CLASSIC);
+    EXPECT_FALSE(t.extended);
+    EXPECT_EQ(t.caption, "Classic");
+    EXPECT_EQ((std::vector<short>{t.x, t.y, t.cx, t.cy}), (std::vector<short>{10, 20, 150, 80}));
+    EXPECT_EQ(t.pointSize, 9);
+    EXPECT_EQ(t.face, "Tahoma");
+    ExpectItems(t, {
+                       {11, PUSH, "Go", 5, 5, 40, 14},
+                       {12, CHECK, "Named", 5, 25, 60, 10},
+                       {13, SPIN, "", 70, 25, 11, 14},
+                       {14, EDIT, "", 5, 45, 50, 14},
+                       {15, ControlKind::Other, "Other", 5, 60, 50, 14},
+                   });
+    EXPECT_EQ(t.items[1].className, "button");  // named by text, any case
+    EXPECT_EQ(win32::KindName(t.items[4].Kind(), t.items[4].className), "SYSLISTVIEW32");
 }
 
 TEST(ResourceTemplates, MalformedTemplatesAreRejected) {
