@@ -147,6 +147,6 @@ void *oapiGetDialogContext(HWND hDlg) {
 
 INT_PTR oapiDefDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     HOST_TRACE("oapiDefDialogProc", host::CurrentVesselName(),
-               nlohmann::json::array({win32::TraceHandle(hDlg), uMsg, wParam, static_cast<long long>(lParam)}), 0);
+               nlohmann::json::array({win32::TraceHandle(hDlg), uMsg, wParam, win32::TraceLParam(uMsg, wParam, lParam)}), 0);
     return FALSE;
 }

@@ -4,6 +4,7 @@
 #include "trace.h"
 #include "win32/Resources.h"
 
+#include <ScnEditorAPI.h>
 #include <commctrl.h>
 
 #include <algorithm>
@@ -133,6 +134,22 @@ std::vector<Window *> GroupOf(Window *control) {
 Window *FromHandle(HWND h) {
     Window *w = reinterpret_cast<Window *>(h);
     return Reg().live.count(w) ? w : nullptr;
+}
+
+nlohmann::json TraceLParam(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETTEXT) return host::trace::Text(reinterpret_cast<const char *>(lp));
+    if (msg == WM_SCNEDITOR && LOWORD(wp) == SE_ADDPAGEBUTTON && lp) {
+        const EditorPageSpec *spec = reinterpret_cast<const EditorPageSpec *>(lp);
+        return {{"btnlabel", std::string(spec->btnlabel, strnlen(spec->btnlabel, sizeof spec->btnlabel))},
+                {"ResId", spec->ResId}};
+    }
+    if (msg == WM_SCNEDITOR && LOWORD(wp) == SE_ADDFUNCBUTTON && lp) {
+        const EditorFuncSpec *spec = reinterpret_cast<const EditorFuncSpec *>(lp);
+        return {{"btnlabel", std::string(spec->btnlabel, strnlen(spec->btnlabel, sizeof spec->btnlabel))}};
+    }
+    if (Window *w = FromHandle(reinterpret_cast<HWND>(lp))) return w->traceName;
+    if (lp > -0x10000 && lp < 0x10000) return static_cast<long long>(lp);
+    return "pointer";
 }
 
 nlohmann::json TraceHandle(HWND h) {
@@ -391,16 +408,10 @@ namespace {
 
 const char *Vessel() { return host::CurrentVesselName(); }
 
-// Message parameters as the trace shows them: texts for the text messages.
-nlohmann::json LParamTrace(UINT msg, LPARAM lp) {
-    if (msg == WM_SETTEXT) return host::trace::Text(reinterpret_cast<const char *>(lp));
-    return static_cast<long long>(lp);
-}
-
 }  // namespace
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    nlohmann::json args = nlohmann::json::array({TraceHandle(hWnd), Msg, wParam, LParamTrace(Msg, lParam)});
+    nlohmann::json args = nlohmann::json::array({TraceHandle(hWnd), Msg, wParam, win32::TraceLParam(Msg, wParam, lParam)});
     LRESULT r = win32::Send(FromHandle(hWnd), Msg, wParam, lParam);
     HOST_TRACE("SendMessageA", Vessel(), std::move(args), static_cast<long long>(r));
     return r;
@@ -408,7 +419,7 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
     nlohmann::json args =
-        nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem, Msg, wParam, LParamTrace(Msg, lParam)});
+        nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem, Msg, wParam, win32::TraceLParam(Msg, wParam, lParam)});
     win32::Window *c = win32::Child(FromHandle(hDlg), nIDDlgItem);
     LRESULT r = c ? win32::Send(c, Msg, wParam, lParam) : 0;
     HOST_TRACE("SendDlgItemMessageA", Vessel(), std::move(args), static_cast<long long>(r));

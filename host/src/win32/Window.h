@@ -76,6 +76,12 @@ Window *FromHandle(HWND h);
 // one, null for a null handle.
 nlohmann::json TraceHandle(HWND h);
 
+// A message's lParam as trace records show it, without addresses (which
+// differ from run to run): a window by its name, a text for WM_SETTEXT, a page
+// record by its label and template, small numbers as they are, any other
+// value as "pointer".
+nlohmann::json TraceLParam(UINT msg, WPARAM wp, LPARAM lp);
+
 // Creates a dialog from template resId of module (its embedded resources),
 // with its controls, then delivers WM_INITDIALOG with initParam. handler, if
 // given, sees every message before proc. Null when the module has no such
