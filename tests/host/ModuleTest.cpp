@@ -147,6 +147,18 @@ TEST(Modules, GlueReportsTheSdkVersionOnce) {
     EXPECT_TRUE(LogHas(h, "HostTestModule.so", "[Build 210102, API 160828]"));
 }
 
+TEST(Modules, LegacyHookNamesAndAModuleThatMakesNoVessel) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    OBJHANDLE v = h.CreateVessel("Old", "HostTest\\Legacy", Landed(0, 0, 0));
+    ASSERT_NE(v, nullptr);  // kept as a plain vessel
+    EXPECT_EQ(h.Interface(v), nullptr);
+    // Loaded, asked, and let go again at once, since no vessel holds it.
+    EXPECT_EQ(Notes(h), (std::vector<std::string>{"legacy opcDLLInit", "legacy ovcInit", "legacy opcDLLExit"}));
+    EXPECT_TRUE(h.LoadedModules().empty());
+    EXPECT_TRUE(LogHas(h, "vessel Old", "ovcInit returned null"));
+    EXPECT_TRUE(LogHas(h, "HostTestLegacy.so", "[Build 100305, API 160828]"));
+}
+
 TEST(Modules, DateNumbers) {
     char a[] = "Aug 28 2016", b[] = "Jan 02 2021", c[] = "Dec 31 1999", bad[] = "Foo 1 2000";
     EXPECT_EQ(Date2Int(a), 160828);
