@@ -740,6 +740,7 @@ static void SaveVessel(Vessel *v, std::string &out) {
     } else {
         File *f = NewFile(File::SCENARIO_OUT);
         f->mode = FILE_OUT;
+        f->path = g_session->scnPath;
         if (VESSEL2 *cb = Callbacks(v)) {
             CallScope scope(v);
             cb->clbkSaveState(f);

@@ -260,3 +260,74 @@ TEST(Modules, BadScenariosCreateNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<nlohmann::json> Records(const std::string &text) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+TEST(Trace, RecordsModuleCallsOnlyInTheApiShape) {
+    std::stringstream trace;
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    h.Step(0.25);
+    h.SetTraceStream(&trace);
+    // The host's own work leaves no record: a save shows only the module's own
+    // writes, not the default lines its base call had the host write.
+    h.ScenarioText();
+    std::vector<nlohmann::json> saved = Records(trace.str());
+    ASSERT_EQ(saved.size(), 2u) << trace.str();
+    EXPECT_EQ(saved[0]["call"], "oapiWriteScenario_string");
+    EXPECT_EQ(saved[0]["vessel"], "Child");
+    EXPECT_EQ(saved[0]["args"], nlohmann::json::array({"Scenarios/HostTest/Pair.scn", "TESTKEY", "child data"}));
+    trace.str("");
+    h.Describe("Parent");
+    h.Pose("Parent");
+    h.SunElevationDeg(h.FindVessel("Parent"));
+    EXPECT_EQ(trace.str(), "");
+
+    OBJHANDLE hp = h.FindVessel("Parent");
+    VESSEL *p = h.Interface(hp);
+    {
+        host::VesselScope scope(hp);  // as in a callback of Parent
+        char name[] = "child";
+        oapiGetVesselByName(name);
+        VECTOR3 local;
+        p->Global2Local(_V(1, 2, 3), local);
+        VESSELSTATUS2 st;
+        std::memset(&st, 0, sizeof st);
+        st.version = 2;
+        p->GetStatusEx(&st);
+        p->GetAttachmentStatus(p->GetAttachmentHandle(false, 0));
+    }
+    oapiGetSimTime();  // outside any vessel's code
+    h.SetTraceStream(nullptr);
+    std::vector<nlohmann::json> r = Records(trace.str());
+    ASSERT_EQ(r.size(), 6u) << trace.str();
+    for (const auto &rec : r) EXPECT_DOUBLE_EQ(rec["t"].get<double>(), 0.25);
+    EXPECT_EQ(r[0]["call"], "oapiGetVesselByName");
+    EXPECT_EQ(r[0]["vessel"], "Parent");
+    EXPECT_EQ(r[0]["args"], nlohmann::json::array({"child"}));
+    EXPECT_EQ(r[0]["ret"], "Child");
+    EXPECT_EQ(r[1]["call"], "Global2Local");
+    EXPECT_EQ(r[1]["args"], nlohmann::json::array({nlohmann::json::array({1.0, 2.0, 3.0})}));
+    EXPECT_EQ(r[1]["ret"].size(), 3u);  // the out-parameter as written
+    EXPECT_EQ(r[2]["call"], "GetStatusEx");
+    EXPECT_EQ(r[2]["ret"]["status"], 1);
+    EXPECT_EQ(r[2]["ret"]["rbody"], "Earth");
+    EXPECT_EQ(r[3]["call"], "GetAttachmentHandle");
+    EXPECT_EQ(r[3]["args"], nlohmann::json::array({false, 0}));
+    EXPECT_EQ(r[3]["ret"], "DOWN");  // attachment handles by id
+    EXPECT_EQ(r[4]["call"], "GetAttachmentStatus");
+    EXPECT_EQ(r[4]["args"], nlohmann::json::array({"DOWN"}));
+    EXPECT_EQ(r[4]["ret"], "Child");  // vessel handles by name
+    EXPECT_EQ(r[5]["call"], "oapiGetSimTime");
+    EXPECT_TRUE(r[5]["vessel"].is_null());
+}
+
+}  // namespace
