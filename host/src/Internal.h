@@ -7,7 +7,6 @@
 #include <VesselAPI.h>
 
 #include "Files.h"
-#include "Geometry.h"
 #include "world/Mesh.h"
 
 #include <cstdint>

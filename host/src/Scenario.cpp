@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Host.h"
 #include "Internal.h"
+#include "world/Frames.h"
 
 #include <cctype>
 #include <cstdio>
@@ -301,7 +302,7 @@ void DefaultSaveLines(Vessel *v, File *f) {
             Put(f, "POS " + Fixed(lng * DEG, 7) + " " + Fixed(lat * DEG, 7));
             Put(f, "HEADING " + Fixed(hdg * DEG, 2));
             Put(f, "ALT " + Fixed(height, 3));
-            VECTOR3 e = MatrixToEuler(Rpl) * DEG;
+            VECTOR3 e = world::EulerFromMatrix(Rpl) * DEG;
             Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
         } else {
             Put(f, "HEADING " + Fixed(v->place.hdg * DEG, 2));
@@ -317,7 +318,7 @@ void DefaultSaveLines(Vessel *v, File *f) {
             Put(f, "RPOS " + Fixed(r.x, 3) + " " + Fixed(r.y, 3) + " " + Fixed(r.z, 3));
             Put(f, "RVEL " + Fixed(u.x, 4) + " " + Fixed(u.y, 4) + " " + Fixed(u.z, 4));
         }
-        VECTOR3 e = MatrixToEuler(v->parent ? GlobalRot(v) : v->place.Rgl) * DEG;
+        VECTOR3 e = world::EulerFromMatrix(v->parent ? GlobalRot(v) : v->place.Rgl) * DEG;
         Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
         const VECTOR3 &w = v->place.vrot;
         if (length2(w) > 1e-8)
