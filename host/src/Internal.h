@@ -230,12 +230,10 @@ void FillStatus(const Vessel *v, VESSELSTATUS2 &st);
 bool IsLanded(const Vessel *v);
 double SunElevationDeg(const Vessel *v);
 
-// Attachments (Attach.cpp).
+// Attachments (World.cpp).
 bool Attach(Vessel *parent, Attachment *pp, Vessel *child, Attachment *cp);
 void Detach(Vessel *child);
 void DetachAll(Vessel *v);
-MATRIX3 AttachRelRot(const Attachment *pp, const Attachment *cp);
-VECTOR3 AttachRelPos(const Attachment *pp, const Attachment *cp);
 
 // Meshes (Meshes.cpp).
 Mesh *LoadMesh(const std::string &name);

@@ -286,6 +286,8 @@ void DefaultSaveLines(Vessel *v, File *f) {
     bool earth = body == "Earth" || body.empty();
     if (landed) {
         Put(f, "STATUS Landed " + (body.empty() ? std::string("Earth") : body));
+        // Lines eaten by a keyword without being understood stay in its slot.
+        keptLines(SLOT_STATUS);
         keptLines(SLOT_BASE);
         double lng, lat, hdg, height;
         MATRIX3 Rpl;
@@ -300,15 +302,31 @@ void DefaultSaveLines(Vessel *v, File *f) {
         }
         if (!v->place.baseOnly || v->parent) {
             Put(f, "POS " + Fixed(lng * DEG, 7) + " " + Fixed(lat * DEG, 7));
+            keptLines(SLOT_POS);
             Put(f, "HEADING " + Fixed(hdg * DEG, 2));
+            keptLines(SLOT_HEADING);
             Put(f, "ALT " + Fixed(height, 3));
+            keptLines(SLOT_ALT);
             VECTOR3 e = world::EulerFromMatrix(Rpl) * DEG;
             Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
         } else {
+            keptLines(SLOT_POS);
             Put(f, "HEADING " + Fixed(v->place.hdg * DEG, 2));
+            keptLines(SLOT_HEADING);
+            keptLines(SLOT_ALT);
         }
+        keptLines(SLOT_RPOS);
+        keptLines(SLOT_RVEL);
+        keptLines(SLOT_ELEMENTS);
+        keptLines(SLOT_AROT);
+        keptLines(SLOT_VROT);
     } else {
         Put(f, "STATUS Orbiting " + (body.empty() ? std::string("Earth") : body));
+        keptLines(SLOT_STATUS);
+        keptLines(SLOT_BASE);
+        keptLines(SLOT_POS);
+        keptLines(SLOT_HEADING);
+        keptLines(SLOT_ALT);
         if (!v->kept[SLOT_RPOS].empty() || !v->kept[SLOT_ELEMENTS].empty()) {
             keptLines(SLOT_RPOS);
             keptLines(SLOT_RVEL);
@@ -320,9 +338,11 @@ void DefaultSaveLines(Vessel *v, File *f) {
         }
         VECTOR3 e = world::EulerFromMatrix(v->parent ? GlobalRot(v) : v->place.Rgl) * DEG;
         Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
+        keptLines(SLOT_AROT);
         const VECTOR3 &w = v->place.vrot;
         if (length2(w) > 1e-8)
             Put(f, "VROT " + Fixed(w.x * DEG, 4) + " " + Fixed(w.y * DEG, 4) + " " + Fixed(w.z * DEG, 4));
+        keptLines(SLOT_VROT);
     }
     if (v->parent && v->ownPoint && v->parentPoint) {
         DWORD c = 0, p = 0;

@@ -115,6 +115,12 @@ void ApplyStatus(Vessel *v, const VESSELSTATUS2 &st) {
         else
             PutDownOnTouchdown(v);
     } else {
+        // A state set after creation replaces the orbit lines read from the scenario.
+        if (v->created) {
+            v->kept[SLOT_RPOS].clear();
+            v->kept[SLOT_RVEL].clear();
+            v->kept[SLOT_ELEMENTS].clear();
+        }
         v->place.status = 0;
         v->place.rpos = st.rpos;
         v->place.rvel = st.rvel;

@@ -228,6 +228,17 @@ TEST(DefaultParser, PrefixPitfalls) {
             EXPECT_EQ(v.kept[c.slot], std::vector<std::string>{c.line}) << c.line;
         }
     }
+    // None of them is lost when the default lines are written again.
+    for (const char *status : {"STATUS Landed Earth", "STATUS Orbiting Earth"}) {
+        Vessel v;
+        VESSELSTATUS2 st = Fresh();
+        host::DefaultParseLine(&v, status, &st);
+        for (const Case &c : cases) host::DefaultParseLine(&v, c.line, &st);
+        host::File f;
+        host::DefaultSaveLines(&v, &f);
+        for (const Case &c : cases)
+            EXPECT_NE(f.out.find(std::string("  ") + c.line + "\n"), std::string::npos) << status << ": " << c.line;
+    }
     // A prefix that does read as numbers changes the record: "ALT2 7" sets the height 2.
     Vessel v;
     VESSELSTATUS2 st = Fresh();
