@@ -32,6 +32,7 @@
 #include "Scenario.h"
 #include "context.h"
 #include "trace.h"
+#include "ui/HostUi.h"
 #include "world/Frames.h"
 #include "world/Sun.h"
 
@@ -859,6 +860,7 @@ Host::~Host() {
     s.shuttingDown = true;
     // Children first, newest first.
     while (!s.order.empty()) host::DestroyVessel(s.order.back());
+    hostui::Reset();
     host::ClearMeshes();
     g_session = nullptr;
     delete impl;
@@ -870,7 +872,12 @@ void Host::SetLogStream(std::ostream *out) { impl->session.logOut = out; }
 const std::vector<std::string> &Host::LogLines() const { return impl->session.log; }
 void Host::SetTraceStream(std::ostream *out) { host::trace::SetStream(out); }
 
-void Host::LoadScenario(const std::string &pathOrName) { host::LoadScenarioFile(pathOrName); }
+void Host::LoadScenario(const std::string &pathOrName) {
+    host::LoadScenarioFile(pathOrName);
+    // The UI layer reads the scenario's MFD blocks; bind it now so that a
+    // module asking for an MFD mode in its first step gets the loaded one.
+    hostui::Bind(*this);
+}
 
 std::string Host::ScenarioText() { return host::BuildScenarioText(); }
 
