@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -168,6 +169,43 @@ TEST_P(SavedScenario, SavesAgainAsItWasSaved) {
             if (hung && keyword == "POS") tolerance = 2e-7;  // degrees written with 7 decimals
             if (hung && (keyword == "ALT" || keyword == "AROT")) tolerance = 1e-3;
             EXPECT_EQ(CompareLines(x.lines[i], y.lines[i], tolerance), "") << x.name << ": " << x.lines[i];
+        }
+    }
+}
+
+// One step after the load every saved motion goes on from where it was saved,
+// at its own rate: nothing starts again from the beginning or jumps.
+TEST_P(SavedScenario, MovesOnFromWhereItWasSaved) {
+    const double dt = 0.02;
+    s.Step(0.0);
+    s.Step(dt);
+    std::vector<const ScnVessel *> mains, mobiles;
+    Towers(mains, mobiles);
+    // A platform moving at rate [1/s] from its saved place.
+    auto expected = [&](Platform p, double rate) {
+        if (p.state < 2) return p.pos;
+        return p.state == 2 ? std::max(0.0, p.pos - rate * dt) : std::min(1.0, p.pos + rate * dt);
+    };
+    for (const ScnVessel *m : mains) {
+        json anims = s.Describe(m->name)["animations"];
+        const double rates[] = {m->Numbers("PLATFORM1").at(2), 0.075, 0.025};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(anims[i]["state"].get<double>(), expected(SavedPlatform(*m, kMainPlatforms[i]), rates[i]), 1e-12)
+                << m->name << " " << kMainPlatforms[i];
+    }
+    for (const ScnVessel *t : mobiles) {
+        EXPECT_NEAR(s.Describe(t->name)["animations"][0]["state"].get<double>(),
+                    expected(SavedPlatform(*t, "PLATFORMS"), 0.05), 1e-12)
+            << t->name;
+        const Rail saved = SavedRail(*t);
+        const double z = s.Attachment(SavedParent(*t), "TWR2")["position"][2];
+        if (saved.target == saved.pos) {
+            EXPECT_EQ(z, saved.pos) << t->name;
+        } else {
+            // On towards the target, by about one step at the saved speed.
+            const double moved = (z - saved.pos) * (saved.target > saved.pos ? 1 : -1);
+            EXPECT_GT(moved, 0.5 * saved.speed * dt) << t->name;
+            EXPECT_LT(moved, 1.5 * saved.speed * dt) << t->name;
         }
     }
 }
