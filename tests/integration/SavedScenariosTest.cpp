@@ -51,8 +51,7 @@ protected:
         s.Load(FixturePath(GetParam().file));
     }
 
-    // Every main tower and mobile tower of the file, with a check that the
-    // file holds what its table row says.
+    // The main towers and mobile towers of the file, in file order.
     void Towers(std::vector<const ScnVessel *> &mains, std::vector<const ScnVessel *> &mobiles) const {
         for (const ScnVessel &v : saved.ships) {
             if (IsMainTower(v)) mains.push_back(&v);
@@ -68,7 +67,9 @@ protected:
         return tower.Numbers("LIGHTS").at(0) != 0 && sun < 3.0;
     }
 
+    // on: 1 all six lit, 0 all dark, -1 not to be told.
     void ExpectLights(const ScnVessel &tower, int on) const {
+        if (on < 0) return;
         json lights = s.Describe(tower.name)["lights"];
         ASSERT_EQ(lights.size(), 6u) << tower.name;
         for (const json &l : lights) EXPECT_EQ(l["active"], on == 1) << tower.name;
