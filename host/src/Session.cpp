@@ -46,6 +46,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
 
 namespace host {
 
@@ -303,11 +304,11 @@ void InitLib(HINSTANCE hModule) {
         if (name.compare(0, root.size() + 1, root + "/") == 0) name = name.substr(root.size() + 1);
         char line[1024];
         // Date2Int is the host's; the log line is the host's own work, not traced.
-        bool wasOn = host::trace::On();
-        std::ostream *keep = host::trace::g_out;
-        if (wasOn) host::trace::SetStream(nullptr);
-        int build = date ? Date2Int(date()) : 0;
-        if (wasOn) host::trace::SetStream(keep);
+        int build = 0;
+        if (date) {
+            host::trace::Pause untraced;
+            build = Date2Int(date());
+        }
         std::snprintf(line, sizeof line, "Module %s .......... [Build %06d, API %06d]", name.c_str(), build,
                       api ? api() : 0);
         host::Log(line);
@@ -517,7 +518,11 @@ static void DestroyVessel(Vessel *v) {
     s.byId.erase(v->id);
     auto it = s.byName.find(Lower(v->name));
     if (it != s.byName.end() && it->second == v) s.byName.erase(it);
-    s.order.erase(std::remove(s.order.begin(), s.order.end(), v), s.order.end());
+    // Sessions end newest first, so the vessel is usually the last one.
+    if (!s.order.empty() && s.order.back() == v)
+        s.order.pop_back();
+    else
+        s.order.erase(std::find(s.order.begin(), s.order.end(), v));
     for (auto &a : v->toParent) UnregisterAttachment(a.get());
     for (auto &a : v->toChild) UnregisterAttachment(a.get());
     for (auto &an : v->anims)
@@ -643,13 +648,12 @@ static void LoadScenarioFile(const std::string &pathOrName) {
     std::stringstream text;
     text << in.rdbuf();
     ScnDoc doc = ParseScenarioText(text.str(), path);
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;  // lower-cased names
     for (const ScnVessel &sv : doc.ships) {
         std::string bad = sv.name.empty() ? "an empty vessel name" : "";
-        for (const std::string &n : seen)
-            if (IEquals(n, sv.name)) bad = "a second vessel named \"" + sv.name + "\"";
+        if (bad.empty() && !seen.insert(Lower(sv.name)).second)
+            bad = "a second vessel named \"" + sv.name + "\"";
         if (!bad.empty()) throw hostsim::Error(path + ":" + std::to_string(sv.line) + ": " + bad);
-        seen.push_back(sv.name);
     }
 
     s.doc = doc;

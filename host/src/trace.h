@@ -30,6 +30,19 @@ void SetTime(double simt);
 void Emit(const char *call, const char *vessel, nlohmann::json args);
 void Emit(const char *call, const char *vessel, nlohmann::json args, nlohmann::json ret);
 
+// While alive, nothing is recorded: for the host's and the tools' own calls
+// through the API (a tool looking a vessel up, the host logging a module).
+class Pause {
+public:
+    Pause() : kept(g_out) { g_out = nullptr; }
+    ~Pause() { g_out = kept; }
+    Pause(const Pause &) = delete;
+    Pause &operator=(const Pause &) = delete;
+
+private:
+    std::ostream *kept;
+};
+
 inline nlohmann::json Vec(const VECTOR3 &v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 // A text argument that may be null.
 inline nlohmann::json Text(const char *s) { return s ? nlohmann::json(s) : nlohmann::json(nullptr); }

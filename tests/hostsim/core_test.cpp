@@ -396,6 +396,22 @@ TEST(HostsimWatcher, ReportsArrivalsSwitchesAndVesselChanges) {
     EXPECT_TRUE(w.StillMoving(7.0).empty());
 }
 
+TEST(HostsimWatcher, ALookBetweenStepsDoesNotEndAMotion) {
+    // Commands that do not step (echo, print, click...) make the watch look
+    // again at the same time: the point moved on the last step and has not
+    // had a step to stand still in.
+    Watcher w;
+    w.Vessels(0.0, {"Pad1"});
+    w.Observe(0.0, "Pad1", SnapshotOf(Tower(0.0, false, 0.0)));
+    w.Observe(30.0, "Pad1", SnapshotOf(Tower(0.0, false, 37.205)));
+    w.Observe(30.0, "Pad1", SnapshotOf(Tower(0.0, false, 37.205)));
+    EXPECT_TRUE(w.Events().empty());
+    EXPECT_EQ(w.StillMoving(30.0).size(), 1u);
+    w.Observe(31.0, "Pad1", SnapshotOf(Tower(0.0, false, 37.205)));
+    ASSERT_EQ(w.Events().size(), 1u);
+    EXPECT_EQ(w.Events()[0].Line(), "t=30.00 s  Pad1: attachment TWR2 at (0, 0, 37.205)");
+}
+
 TEST(HostsimWatcher, AcceptsPlainValuesAndIgnoresWhatItCannotRead) {
     Watcher w;
     nlohmann::json d = {{"animations", {0.25}}, {"lights", {true, "odd"}}, {"attachments", {{{"id", "X"}}}}};

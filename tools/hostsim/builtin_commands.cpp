@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include "context.h"
+#include "trace.h"
 #include "frame/OverShip.h"
 
 #include <cmath>
@@ -52,7 +53,14 @@ void Family(Session &s, const Invocation &c) {
     std::string fault;
     std::vector<std::string> words(c.args.begin() + 1, c.args.end());
     std::optional<FamilyCall> call = ParseFamilyCall(words, &fault);
-    OverShip *ship = FamilyInterfaceOf(h);
+    // The look-up is hostsim's own work, not a module's: it stays out of the trace.
+    OverShip *ship;
+    std::string shipName;
+    {
+        host::trace::Pause untraced;
+        ship = FamilyInterfaceOf(h);
+        if (ship) shipName = ship->GetName();
+    }
     if (!ship) {
         json d = s.host().Describe(name);
         std::string cls = d.value("class", std::string("?"));
@@ -66,7 +74,7 @@ void Family(Session &s, const Invocation &c) {
     if (call->IsQuery()) {
         // Keys in the order of a trace record.
         nlohmann::ordered_json line;
-        line["vessel"] = ship->GetName();
+        line["vessel"] = shipName;
         line["call"] = FamilyOpName(call->op);
         line["args"] = json::array({call->a});
         line["ret"] = ret;

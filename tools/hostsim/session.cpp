@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "trace.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
@@ -77,15 +79,9 @@ void Session::Look() {
     double t = host_.SimTime();
     std::vector<std::string> names = host_.VesselNames();
     watcher_.Vessels(t, names);
-    if (trace_) host_.SetTraceStream(nullptr);
-    try {
-        for (const auto &name : names)
-            if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(*v));
-    } catch (...) {
-        if (trace_) host_.SetTraceStream(trace_);
-        throw;
-    }
-    if (trace_) host_.SetTraceStream(trace_);
+    host::trace::Pause untraced;
+    for (const auto &name : names)
+        if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(*v));
 }
 
 void Session::Note(const std::string &vessel, const std::string &what) {

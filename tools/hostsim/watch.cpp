@@ -170,7 +170,10 @@ void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now) 
             std::copy(np.pos, np.pos + 3, p.pos);
             p.moving = true;
             p.lastMove = t;
-        } else if (p.moving) {
+        } else if (p.moving && t > p.lastMove) {
+            // Standing still is judged across a step: a look between two
+            // steps (after a command that does not step) sees the same
+            // place at the same time and says nothing of rest.
             p.moving = false;
             Add(p.lastMove, vessel, "attachment " + key + " at " + Position(p.pos));
         }
