@@ -47,15 +47,14 @@ void ZelmarGRVKtower1::FindOrCreateMobileTower() {
 
 OverShip *ZelmarGRVKtower1::LinkedMobileTower() {
     if (!mobileTower) return 0;
-    // A deleted vessel's handle may come back as another vessel's later:
-    // forget it as soon as it is dead. While alive, it is the mobile tower
-    // only as long as it hangs at "TWR2" (it may have been detached, or the
-    // attachment refused); otherwise it is left alone.
+    // A deleted vessel's handle must never be used again: forget it as soon
+    // as it is dead. A live one stays the mobile tower also when it hangs
+    // elsewhere or nowhere (detached, or its attachment refused): commands
+    // go to it as long as it is a family vessel.
     if (!oapiIsVessel(mobileTower)) {
         mobileTower = 0;
         return 0;
     }
-    if (GetAttachmentStatus(attMobile) != mobileTower) return 0;
     return FamilyInterfaceOf(mobileTower);
 }
 

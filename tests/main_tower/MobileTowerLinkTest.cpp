@@ -1,7 +1,7 @@
 // The main tower and its mobile tower, both modules run by the stand-in
 // host: found or created, attached at "TWR2", carried along the rails, sent
-// the relayed commands; and never a call to a vessel that is gone, detached
-// or of another kind.
+// the relayed commands; and never a call to a vessel that is gone or of
+// another kind.
 #include "TowerHarness.h"
 
 #include "frame/FamilyCodes.h"
@@ -149,24 +149,26 @@ TEST(MobileTowerLink, ADeletedMobileTowerGetsNoCall) {
     EXPECT_FALSE(s.Line("Pad1", "PLATFORM1").empty()) << "the main tower works on";
 }
 
-TEST(MobileTowerLink, ADetachedMobileTowerIsLeftAlone) {
+TEST(MobileTowerLink, ADetachedMobileTowerIsStillCommanded) {
+    // Detached, the mobile tower is still alive and still the main tower's:
+    // the relays reach it; carried again at "TWR2", it is moved there.
     Session s;
     s.Load(Tower("Pad1"));
     s.Step(0.02);
     VESSEL *tower = s.host().Interface(s.Handle("Pad1"));
     ATTACHMENTHANDLE twr2 = tower->GetAttachmentHandle(false, 0);
     ASSERT_TRUE(tower->DetachChild(twr2));
-    std::string before = s.Line("Pad1_t2", "CURSTATE");
     s.RelayRailStation("Pad1", TWC_RAIL_LAUNCH, true);
     s.RelayMobilePlatforms("Pad1", true, true);
-    EXPECT_EQ(s.Line("Pad1_t2", "CURSTATE"), before);
-    EXPECT_EQ(s.Line("Pad1_t2", "PLATFORMS").compare(0, 2, "0 "), 0);
+    EXPECT_EQ(s.Line("Pad1_t2", "PLATFORMS").compare(0, 2, "1 "), 0);
+    EXPECT_EQ(Attachment(s, "Pad1", "TWR2")["attached"], nullptr);
 
-    // Hung at "TWR2" again, it is the mobile tower again.
     VESSEL *mobile = s.host().Interface(s.Handle("Pad1_t2"));
     ASSERT_TRUE(tower->AttachChild(s.Handle("Pad1_t2"), twr2, mobile->GetAttachmentHandle(true, 0)));
-    s.RelayRailStation("Pad1", TWC_RAIL_LAUNCH, true);
-    EXPECT_EQ(Attachment(s, "Pad1", "TWR2")["position"], json::parse("[0, 0, 300]"));
+    s.Step(0.02);
+    s.RelayRailStation("Pad1", TWC_RAIL_FARTHEST, true);
+    EXPECT_EQ(Attachment(s, "Pad1", "TWR2")["position"], json::parse("[0, 0, 410]"));
+    EXPECT_EQ(Attachment(s, "Pad1", "TWR2")["attached"], "Pad1_t2");
 }
 
 TEST(MobileTowerLink, AVesselOfAnotherKindUnderTheNameGetsNoFamilyCall) {
@@ -178,7 +180,10 @@ TEST(MobileTowerLink, AVesselOfAnotherKindUnderTheNameGetsNoFamilyCall) {
     s.ClearTrace();
     s.RelayRailStation("Pad1", TWC_RAIL_LAUNCH, true);
     s.RelayMobilePlatforms("Pad1", true, true);
-    for (const json &c : s.Calls()) EXPECT_NE(c["call"], "oapiGetVesselInterface") << c.dump();
+    // The relays may ask for its interface; the host has none to give, so
+    // nothing is sent.
+    for (const json &c : s.Calls())
+        if (c["call"] == "oapiGetVesselInterface") EXPECT_EQ(c["ret"], nullptr) << c.dump();
     EXPECT_EQ(Attachment(s, "Pad1", "TWR2")["position"], json::parse("[0, 0, 0]"));
 }
 
