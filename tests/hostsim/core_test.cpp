@@ -10,6 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <iterator>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -351,6 +356,36 @@ TEST(HostsimStagedFiles, TargetsChangeOnlyOnCommit) {
     }
     EXPECT_EQ(Read(kept), "second\n");
     EXPECT_EQ(dir.Listing(), after);
+}
+
+TEST(HostsimStagedFiles, LinksAreWrittenThroughAndPipesFedNotReplaced) {
+    TempDir dir;
+    // A link to a scenario: the scenario gets the content, the link stays.
+    std::string real = dir.File("real.scn", "old\n");
+    fs::path link = fs::path(dir.path) / "link.scn";
+    fs::create_symlink(real, link);
+    // A pipe stands for every target that is not a plain file (/dev/null,
+    // /dev/stdout): it is written into, never replaced by a file.
+    fs::path pipe = fs::path(dir.path) / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(pipe);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    {
+        StagedFiles staged;
+        std::ofstream(staged.Stage(link.string())) << "through the link\n";
+        std::ofstream(staged.Stage(pipe.string())) << "into the pipe\n";
+        staged.Commit();
+    }
+    reader.join();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(real), "through the link\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(received, "into the pipe\n");
+    std::vector<std::string> names = dir.Listing();
+    for (const std::string &n : names) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
 }
 
 namespace {

@@ -54,25 +54,53 @@ StagedFiles::~StagedFiles() { Discard(); }
 std::string StagedFiles::Stage(const std::string &target) {
     for (const auto &e : entries)
         if (e.target == target) return e.temp;
-    fs::path t(target);
+    // Write where the target really is: through a link to the file it names
+    // (the link stays a link), and into a device or pipe rather than over it.
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(fs::path(target), ec);
+    if (ec) real = target;
+    bool direct = fs::exists(real, ec) && !fs::is_regular_file(real, ec);
     // A hidden name in the target's folder: rename() is then atomic and never
     // crosses file systems.
-    fs::path temp = t.parent_path() /
-                    ("." + t.filename().string() + ".hostsim-" + std::to_string(getpid()) + ".tmp");
-    entries.push_back({target, temp.string()});
+    fs::path temp = real.parent_path() /
+                    ("." + real.filename().string() + ".hostsim-" + std::to_string(getpid()) + ".tmp");
+    if (direct) temp = fs::temp_directory_path() / ("hostsim-" + std::to_string(getpid()) + "-" +
+                                                    std::to_string(entries.size()) + ".tmp");
+    entries.push_back({target, real.string(), temp.string(), direct});
     Publish();
     return entries.back().temp;
+}
+
+// Copies what was staged into a target that is not a plain file (a device,
+// a pipe): such a target must not be replaced by a file.
+static bool CopyInto(const std::string &from, const std::string &to) {
+    std::FILE *in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    std::FILE *out = std::fopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buf[65536];
+    size_t n;
+    bool ok = true;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+    ok = !std::ferror(in) && ok;
+    std::fclose(in);
+    return std::fclose(out) == 0 && ok;
 }
 
 void StagedFiles::Commit() {
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
-        if (std::rename(e.temp.c_str(), e.target.c_str()) != 0) {
+        bool ok = e.direct ? CopyInto(e.temp, e.real) : std::rename(e.temp.c_str(), e.real.c_str()) == 0;
+        if (!ok) {
             std::string why = std::strerror(errno);
             entries.erase(entries.begin(), entries.begin() + static_cast<long>(i));
             Publish();
             throw std::runtime_error("cannot write '" + e.target + "': " + why);
         }
+        if (e.direct) std::remove(e.temp.c_str());
     }
     entries.clear();
     Publish();

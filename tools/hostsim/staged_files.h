@@ -2,7 +2,10 @@
 //
 // Each output is written to a temporary file in the target's own folder and
 // renamed over the target at the end, so a failed run leaves every existing
-// file as it was. The temporaries are removed when the run fails.
+// file as it was. The temporaries are removed when the run fails. A target
+// that is a link is written through (the file it names gets the content); a
+// target that is not a plain file (a device such as /dev/null, a pipe) gets
+// the content copied into it at the end, and is never replaced.
 #ifndef ZELMAR_HOSTSIM_STAGED_FILES_H
 #define ZELMAR_HOSTSIM_STAGED_FILES_H
 
@@ -39,7 +42,10 @@ public:
 private:
     void Publish() const;
     struct Entry {
-        std::string target, temp;
+        std::string target;  // as named
+        std::string real;    // where it is written: a link followed
+        std::string temp;
+        bool direct;         // not a plain file: copied into, never replaced
     };
     std::vector<Entry> entries;
 };
