@@ -61,6 +61,7 @@ struct Attachment {
 
 struct AnimComponent {
     std::uintptr_t token = 0;
+    ::Vessel *owner = nullptr;
     UINT anim = 0;
     double state0 = 0, state1 = 1;
     MGROUP_TRANSFORM *trans = nullptr;  // the module's object

@@ -495,10 +495,17 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
         if (parent && !pc) {
             host::Logf("Warning: %s: AddAnimationComponent with an unknown parent component", v->Name());
             ok = false;
+        } else if (pc && (pc->owner != v || pc->anim != anim)) {
+            // A parent of another vessel would dangle once that vessel is deleted; one of another
+            // animation would move this component by a state it does not follow.
+            host::Logf("Warning: %s: AddAnimationComponent with a parent component of %s", v->Name(),
+                       pc->owner != v ? "another vessel" : "another animation");
+            ok = false;
         }
         if (ok) {
             CheckGroups(v, anim, trans);
             auto c = std::make_unique<host::AnimComponent>();
+            c->owner = v;
             c->anim = anim;
             c->state0 = state0;
             c->state1 = state1;

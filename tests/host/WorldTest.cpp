@@ -327,6 +327,35 @@ TEST_F(World, MeshesAnimationsAndPose) {
     EXPECT_FALSE(a->SetAnimation(5, 0.5));
 }
 
+TEST_F(World, ParentComponentMustBeOfTheSameVesselAndAnimation) {
+    Load(60000, Probe("A", 0, 0, 0) + Probe("B", 1, 0, 0));
+    VESSEL *a = V("A"), *b = V("B");
+    MESHHANDLE m = oapiLoadMeshGlobal("HostTest\\Hinge");
+    ASSERT_NE(m, nullptr);
+    a->AddMesh(m);
+    b->AddMesh(m);
+    UINT grp[] = {0};
+    MGROUP_ROTATE rot(0, grp, 1, _V(0, 0, 0), _V(1, 0, 0), (float)(90 * RAD));
+    UINT aAnim = a->CreateAnimation(0), aOther = a->CreateAnimation(0), bAnim = b->CreateAnimation(0);
+    ANIMATIONCOMPONENT_HANDLE ha = a->AddAnimationComponent(aAnim, 0, 1, &rot);
+    ASSERT_NE(ha, nullptr);
+    auto before = h.Describe("B");
+    size_t logBefore = h.LogLines().size();
+    EXPECT_EQ(b->AddAnimationComponent(bAnim, 0, 1, &rot, ha), nullptr);   // another vessel's
+    EXPECT_EQ(a->AddAnimationComponent(aOther, 0, 1, &rot, ha), nullptr);  // another animation's
+    EXPECT_EQ(h.LogLines().size() - logBefore, 2u);
+    EXPECT_EQ(h.Describe("B"), before);
+    EXPECT_EQ(h.Describe("A")["animations"][aOther]["components"], 0);
+    EXPECT_NE(a->AddAnimationComponent(aAnim, 0, 1, &rot, ha), nullptr);  // its own: accepted
+
+    // Once A is gone, B's pose has nothing of A's to follow.
+    EXPECT_TRUE(oapiDeleteVessel(h.FindVessel("A")));
+    EXPECT_EQ(h.FindVessel("A"), nullptr);
+    EXPECT_TRUE(b->SetAnimation(bAnim, 1.0));
+    EXPECT_EQ(h.Pose("B")["groups"].size(), 0u);
+    EXPECT_EQ(b->AddAnimationComponent(bAnim, 0, 1, &rot, ha), nullptr);  // stale handle
+}
+
 TEST_F(World, LightsAreActiveWhenMadeAndTraceOnlyChanges) {
     Load(60000, Probe("A", 0, 0, 0));
     VESSEL *a = V("A");
