@@ -845,10 +845,10 @@ void LightEmitter::SetIntensity(double in) {
 }
 
 void LightEmitter::Activate(bool act) {
-    // The visual hears only of changes, and so does the trace.
+    // Every call is the module's and is traced; the visual hears only of changes.
+    HOST_TRACE("LightEmitter::Activate", OwnerName(hRef), {act});
     if (act == active) return;
     active = act;
-    HOST_TRACE("LightEmitter::Activate", OwnerName(hRef), {act});
 }
 
 PointLight::PointLight(OBJHANDLE hObj, const VECTOR3 &_pos, double _range, double att0, double att1, double att2,

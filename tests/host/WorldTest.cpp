@@ -356,7 +356,7 @@ TEST_F(World, ParentComponentMustBeOfTheSameVesselAndAnimation) {
     EXPECT_EQ(b->AddAnimationComponent(bAnim, 0, 1, &rot, ha), nullptr);  // stale handle
 }
 
-TEST_F(World, LightsAreActiveWhenMadeAndTraceOnlyChanges) {
+TEST_F(World, LightsAreActiveWhenMadeAndTraceEveryActivate) {
     Load(60000, Probe("A", 0, 0, 0));
     VESSEL *a = V("A");
     COLOUR4 w = {1, 0.9f, 0.8f, 0}, s = {1, 1, 1, 0}, amb = {0.1f, 0.1f, 0.1f, 0};
@@ -369,11 +369,13 @@ TEST_F(World, LightsAreActiveWhenMadeAndTraceOnlyChanges) {
     le->Activate(false);
     le->Activate(false);
     h.SetTraceStream(nullptr);
-    size_t n = 0;
-    std::string t = trace.str();
-    for (size_t p = t.find("LightEmitter::Activate"); p != std::string::npos; p = t.find("LightEmitter::Activate", p + 1))
-        ++n;
-    EXPECT_EQ(n, 1u);
+    std::vector<nlohmann::json> args;
+    std::string line;
+    while (std::getline(trace, line)) {
+        auto r = nlohmann::json::parse(line);
+        if (r["call"] == "LightEmitter::Activate") args.push_back(r["args"]);
+    }
+    EXPECT_EQ(args, (std::vector<nlohmann::json>{{true}, {false}, {false}}));
     auto l = h.Describe("A")["lights"][0];
     EXPECT_EQ(l["type"], "spot");
     EXPECT_EQ(l["range"], 2000.0);
