@@ -303,14 +303,16 @@ void InitLib(HINSTANCE hModule) {
         const std::string &root = host::g_session->root;
         if (name.compare(0, root.size() + 1, root + "/") == 0) name = name.substr(root.size() + 1);
         char line[1024];
-        // Date2Int is the host's; the log line is the host's own work, not traced.
-        int build = 0;
-        if (date) {
+        // The log line is the host's own work, not traced: that covers the glue's
+        // GetModuleVersion too, whose first call makes the glue's one Date2Int.
+        int build = 0, apiVersion = 0;
+        {
             host::trace::Pause untraced;
-            build = Date2Int(date());
+            if (date) build = Date2Int(date());
+            if (api) apiVersion = api();
         }
         std::snprintf(line, sizeof line, "Module %s .......... [Build %06d, API %06d]", name.c_str(), build,
-                      api ? api() : 0);
+                      apiVersion);
         host::Log(line);
     }
     auto init = reinterpret_cast<void (*)(HINSTANCE)>(own("InitModule"));

@@ -142,7 +142,8 @@ TEST(Modules, GlueReportsTheSdkVersionOnce) {
     std::string t = trace.str();
     size_t count = 0;
     for (size_t p = t.find("\"Date2Int\""); p != std::string::npos; p = t.find("\"Date2Int\"", p + 1)) ++count;
-    EXPECT_EQ(count, 1u) << t;
+    // Its one Date2Int ran for the host's load line, untraced; later calls make none.
+    EXPECT_EQ(count, 0u) << t;
     // The load line names the build of ModuleDate and the glue's API date.
     EXPECT_TRUE(LogHas(h, "HostTestModule.so", "[Build 210102, API 160828]"));
 }
