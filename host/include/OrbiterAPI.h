@@ -429,7 +429,7 @@ public:
     const COLOUR4 &GetSpecularColour() const { return col_spec; }
     const COLOUR4 &GetAmbientColour() const { return col_ambi; }
     TYPE GetType() const { return ltype; }
-    void SetVisibility(VISIBILITY vis) { visibility = vis; }
+    void SetVisibility(VISIBILITY vis);
     VISIBILITY GetVisibility() const { return visibility; }
     void SetPosition(const VECTOR3 &p);
     VECTOR3 GetPosition() const { return pos; }
@@ -461,13 +461,9 @@ public:
     PointLight(OBJHANDLE hObj, const VECTOR3 &_pos, double _range, double att0, double att1, double att2,
                COLOUR4 diffuse, COLOUR4 specular, COLOUR4 ambient);
     double GetRange() const { return range; }
-    void SetRange(double _range) { range = _range; }
+    void SetRange(double _range);
     const double *GetAttenuation() const { return att; }
-    void SetAttenuation(double att0, double att1, double att2) {
-        att[0] = att0;
-        att[1] = att1;
-        att[2] = att2;
-    }
+    void SetAttenuation(double att0, double att1, double att2);
 
 protected:
     double range;
@@ -481,10 +477,7 @@ public:
               COLOUR4 specular, COLOUR4 ambient);
     double GetUmbra() const { return umbra; }
     double GetPenumbra() const { return penumbra; }
-    void SetAperture(double _umbra, double _penumbra) {
-        umbra = _umbra;
-        penumbra = _penumbra;
-    }
+    void SetAperture(double _umbra, double _penumbra);
 
 protected:
     double umbra;

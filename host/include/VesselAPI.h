@@ -78,6 +78,9 @@ public:
     VESSEL(OBJHANDLE hVessel, int fmodel = 1);
     int Version() const { return version; }
 
+    // Legacy creation, as oapiCreateVessel: the version-1 record is taken over as a version-2 one.
+    static OBJHANDLE Create(const char *name, const char *classname, const VESSELSTATUS &status);
+
     // Identity
     const OBJHANDLE GetHandle() const;
     char *GetName() const;
@@ -117,6 +120,13 @@ public:
     // Meshes and camera
     UINT AddMesh(MESHHANDLE hMesh, const VECTOR3 *ofs = 0) const;
     UINT AddMesh(const char *meshname, const VECTOR3 *ofs = 0) const;
+    // Puts the mesh at idx, replacing the one there; past the end the list grows by empty slots.
+    UINT InsertMesh(MESHHANDLE hMesh, UINT idx, const VECTOR3 *ofs = 0) const;
+    // Empties slot idx; the other meshes keep their indices. Unless retain_anim, the
+    // animation components that move groups of that mesh go with it.
+    bool DelMesh(UINT idx, bool retain_anim = false) const;
+    // Moves mesh idx by ofs [m].
+    bool ShiftMesh(UINT idx, const VECTOR3 &ofs) const;
     UINT GetMeshCount() const;
     void SetMeshVisibilityMode(UINT meshidx, WORD mode) const;
     WORD GetMeshVisibilityMode(UINT meshidx) const;
@@ -134,6 +144,10 @@ public:
     bool SetAnimation(UINT anim, double state) const;
     double GetAnimation(UINT anim) const;
     UINT GetAnimationCount() const;
+    // Removes the animation's components; the id stays taken and refuses further use.
+    bool DelAnimation(UINT anim) const;
+    // Removes one component; its children keep moving, now under its own parent.
+    bool DelAnimationComponent(UINT anim, ANIMATIONCOMPONENT_HANDLE hAC);
 
     // Attachments
     ATTACHMENTHANDLE CreateAttachment(bool toparent, const VECTOR3 &pos, const VECTOR3 &dir,
@@ -258,6 +272,13 @@ struct AnimState {
     bool Open() const { return action == OPEN || (Stopped() && pos == 1.0); }
     bool Closing() const { return action == CLOSING; }
     bool Opening() const { return action == OPENING; }
+    friend OAPIFUNC void WriteScenario_state(FILEHANDLE f, char *tag, const AnimState &s);
+    friend OAPIFUNC void sscan_state(char *str, AnimState &s);
 };
+
+// Scenario line "tag <action-1> <pos>": CLOSED is written as 0, OPEN as 1.
+OAPIFUNC void WriteScenario_state(FILEHANDLE f, char *tag, const AnimState &s);
+// Reads the value part of such a line; s is left as it was when the text is not one.
+OAPIFUNC void sscan_state(char *str, AnimState &s);
 
 #endif

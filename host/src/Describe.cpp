@@ -138,6 +138,7 @@ json Host::Describe(const std::string &name) const {
                           {"offset", V3(m.ofs)},
                           {"visibility", m.vis},
                           {"groups", m.mesh ? m.mesh->data.groups.size() : 0}});
+        if (m.empty) meshes.back()["empty"] = true;
     }
     j["meshes"] = meshes;
     json anims = json::array();
@@ -146,6 +147,8 @@ json Host::Describe(const std::string &name) const {
                          {"state", v->anims[i].state},
                          {"initial", v->anims[i].initial},
                          {"components", v->anims[i].comps.size()}});
+    for (size_t i = 0; i < v->anims.size(); ++i)
+        if (v->anims[i].deleted) anims[i]["deleted"] = true;
     j["animations"] = anims;
     j["lights"] = LightsOf(v);
     j["sun_elevation"] = host::SunElevationDeg(v);

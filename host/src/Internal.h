@@ -72,6 +72,7 @@ struct AnimComponent {
 struct Animation {
     double initial = 0;
     double state = 0;
+    bool deleted = false;  // by DelAnimation: the id is kept so the others keep theirs
     std::vector<std::unique_ptr<AnimComponent>> comps;
 };
 
@@ -80,6 +81,7 @@ struct MeshEntry {
     std::string name;
     VECTOR3 ofs{};
     WORD vis = MESHVIS_EXTERNAL;
+    bool empty = false;  // a slot left by DelMesh or skipped by InsertMesh
 };
 
 // Where a vessel is. A root vessel landed on Earth is held in the planet
@@ -204,6 +206,9 @@ void Logf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // A double argument check: false (and a log line naming the call) when any is not finite.
 bool Finite(const char *call, const Vessel *v, std::initializer_list<double> values);
 inline bool Finite3(const VECTOR3 &a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+// The version-2 record for a legacy one (Oapi.cpp).
+VESSELSTATUS2 StatusFromLegacy(const VESSELSTATUS &status);
 
 // Focus and order (Session.cpp).
 Vessel *FocusVessel();

@@ -9,7 +9,9 @@
 #include "world/Frames.h"
 #include "world/Sun.h"
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 
@@ -137,7 +139,7 @@ VESSEL *oapiGetVesselInterface(OBJHANDLE hVessel) {
     return r;
 }
 
-OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSELSTATUS &status) {
+VESSELSTATUS2 host::StatusFromLegacy(const VESSELSTATUS &status) {
     VESSELSTATUS2 st;
     std::memset(&st, 0, sizeof st);
     st.version = 2;
@@ -155,6 +157,14 @@ OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSEL
         st.surf_hdg = status.vdata[0].z;
         st.arot.x = 10;
     }
+    // Not taken over: fuel and engine levels (the stand-in has no propellant or
+    // thrusters), base and port (a docked start needs a base the stand-in cannot
+    // resolve), and the other vdata/fdata/flag entries, which carry nothing for these.
+    return st;
+}
+
+OBJHANDLE oapiCreateVessel(const char *name, const char *classname, const VESSELSTATUS &status) {
+    VESSELSTATUS2 st = host::StatusFromLegacy(status);
     std::string why;
     Vessel *v = (name && classname) ? host::CreateRuntimeVessel(name, classname, &st, &why) : nullptr;
     OBJHANDLE r = v ? v->Handle() : nullptr;
@@ -336,6 +346,26 @@ bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {
 void oapiWriteScenario_string(FILEHANDLE scn, char *item, char *string) {
     HOST_TRACE("oapiWriteScenario_string", Cur(), {FileJson(scn), Text(item), Text(string)});
     Write(scn, "  " + Item(item) + " " + (string ? string : "") + "\n");
+}
+
+void WriteScenario_state(FILEHANDLE f, char *tag, const AnimState &s) {
+    HOST_TRACE("WriteScenario_state", Cur(), {FileJson(f), Text(tag), {(int)s.action, s.pos}});
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d %0.4f", (int)s.action - 1, s.pos);
+    Write(f, "  " + Item(tag) + " " + buf + "\n");
+}
+
+void sscan_state(char *str, AnimState &s) {
+    HOST_TRACE("sscan_state", Cur(), {Text(str)});
+    int action = 0;
+    double pos = 0;
+    if (!str || std::sscanf(str, "%d%lf", &action, &pos) != 2 || action + 1 < AnimState::STOPPED ||
+        action + 1 > AnimState::OPENING || !std::isfinite(pos)) {
+        host::Logf("Warning: sscan_state: \"%s\" is not an action and a position", str ? str : "");
+        return;
+    }
+    s.action = static_cast<AnimState::Action>(action + 1);
+    s.pos = pos;
 }
 
 void oapiWriteScenario_int(FILEHANDLE scn, char *item, int i) {

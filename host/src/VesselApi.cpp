@@ -390,6 +390,59 @@ UINT VESSEL::AddMesh(const char *meshname, const VECTOR3 *ofs) const {
     return r;
 }
 
+UINT VESSEL::InsertMesh(MESHHANDLE hMesh, UINT idx, const VECTOR3 *ofs) const {
+    Vessel *v = Live(vessel);
+    UINT r = (UINT)-1;
+    host::Mesh *m = host::IsMesh(hMesh) ? static_cast<host::Mesh *>(hMesh) : nullptr;
+    if (v && (!ofs || host::Finite("InsertMesh", v, {ofs->x, ofs->y, ofs->z}))) {
+        if (hMesh && !m) host::Logf("Warning: %s: InsertMesh with an unknown mesh handle", v->Name());
+        if (idx >= v->meshes.size()) {
+            host::MeshEntry gap;
+            gap.empty = true;
+            v->meshes.resize(idx + 1, gap);
+        }
+        host::MeshEntry e;
+        e.mesh = m;
+        e.name = m ? m->name : "";
+        if (ofs) e.ofs = *ofs;
+        v->meshes[idx] = e;
+        r = idx;
+    }
+    HOST_TRACE("InsertMesh", NameOf(vessel),
+               {m ? json(m->name) : json(nullptr), idx, ofs ? Vec(*ofs) : json(nullptr)}, r);
+    return r;
+}
+
+static void RemoveComponent(Vessel *v, host::AnimComponent *c);
+
+bool VESSEL::DelMesh(UINT idx, bool retain_anim) const {
+    Vessel *v = Live(vessel);
+    bool ok = v && idx < v->meshes.size() && !v->meshes[idx].empty;
+    if (ok) {
+        host::MeshEntry e;
+        e.empty = true;
+        v->meshes[idx] = e;
+        if (!retain_anim)
+            for (auto &an : v->anims) {
+                std::vector<host::AnimComponent *> gone;
+                for (auto &c : an.comps)
+                    if (c->trans && c->trans->mesh == idx) gone.push_back(c.get());
+                for (host::AnimComponent *c : gone) RemoveComponent(v, c);
+            }
+    }
+    HOST_TRACE("DelMesh", NameOf(vessel), {idx, retain_anim}, ok);
+    return ok;
+}
+
+bool VESSEL::ShiftMesh(UINT idx, const VECTOR3 &ofs) const {
+    Vessel *v = Live(vessel);
+    bool ok = v && idx < v->meshes.size() && !v->meshes[idx].empty &&
+              host::Finite("ShiftMesh", v, {ofs.x, ofs.y, ofs.z});
+    if (ok) v->meshes[idx].ofs = v->meshes[idx].ofs + ofs;
+    HOST_TRACE("ShiftMesh", NameOf(vessel), {idx, Vec(ofs)}, ok);
+    return ok;
+}
+
 UINT VESSEL::GetMeshCount() const {
     UINT r = Live(vessel) ? (UINT)vessel->meshes.size() : 0;
     HOST_TRACE("GetMeshCount", NameOf(vessel), json::array(), r);
@@ -484,7 +537,8 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
                                                         ANIMATIONCOMPONENT_HANDLE parent) const {
     Vessel *v = Live(vessel);
     ANIMATIONCOMPONENT_HANDLE r = nullptr;
-    if (v && anim < v->anims.size() && trans && host::Finite("AddAnimationComponent", v, {state0, state1})) {
+    if (v && anim < v->anims.size() && !v->anims[anim].deleted && trans &&
+        host::Finite("AddAnimationComponent", v, {state0, state1})) {
         bool ok = true;
         if (trans->Type() == MGROUP_TRANSFORM::ROTATE) {
             auto *rt = static_cast<MGROUP_ROTATE *>(trans);
@@ -529,9 +583,51 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
     return r;
 }
 
+// Unregisters c (its handle is never looked at again) and hands its children to its parent.
+static void RemoveComponent(Vessel *v, host::AnimComponent *c) {
+    host::Animation &an = v->anims[c->anim];
+    if (c->parent) {
+        auto &sib = c->parent->children;
+        sib.erase(std::remove(sib.begin(), sib.end(), c), sib.end());
+    }
+    for (host::AnimComponent *ch : c->children) {
+        ch->parent = c->parent;
+        if (c->parent) c->parent->children.push_back(ch);
+    }
+    host::UnregisterComponent(c);
+    an.comps.erase(std::remove_if(an.comps.begin(), an.comps.end(),
+                                  [c](const std::unique_ptr<host::AnimComponent> &p) { return p.get() == c; }),
+                   an.comps.end());
+}
+
+bool VESSEL::DelAnimation(UINT anim) const {
+    Vessel *v = Live(vessel);
+    bool ok = v && anim < v->anims.size() && !v->anims[anim].deleted;
+    if (ok) {
+        host::Animation &an = v->anims[anim];
+        for (auto &c : an.comps) host::UnregisterComponent(c.get());
+        an.comps.clear();  // parents are within the animation, so nothing outside points here
+        an.deleted = true;
+    }
+    HOST_TRACE("DelAnimation", NameOf(vessel), {anim}, ok);
+    return ok;
+}
+
+bool VESSEL::DelAnimationComponent(UINT anim, ANIMATIONCOMPONENT_HANDLE hAC) {
+    Vessel *v = Live(vessel);
+    host::AnimComponent *c = host::ComponentOf(hAC);
+    bool ok = v && c && c->owner == v && c->anim == anim;
+    if (v && !ok)
+        host::Logf("Warning: %s: DelAnimationComponent: no such component in animation %u", v->Name(), anim);
+    json hj = c ? json(c->token) : json(nullptr);
+    if (ok) RemoveComponent(v, c);
+    HOST_TRACE("DelAnimationComponent", NameOf(vessel), {anim, hj}, ok);
+    return ok;
+}
+
 bool VESSEL::SetAnimation(UINT anim, double state) const {
     Vessel *v = Live(vessel);
-    bool ok = v && anim < v->anims.size() && host::Finite("SetAnimation", v, {state});
+    bool ok = v && anim < v->anims.size() && !v->anims[anim].deleted && host::Finite("SetAnimation", v, {state});
     if (ok) v->anims[anim].state = state;
     HOST_TRACE("SetAnimation", NameOf(vessel), {anim, state}, ok);
     return ok;
@@ -539,7 +635,7 @@ bool VESSEL::SetAnimation(UINT anim, double state) const {
 
 double VESSEL::GetAnimation(UINT anim) const {
     Vessel *v = Live(vessel);
-    double r = v && anim < v->anims.size() ? v->anims[anim].state : 0.0;
+    double r = v && anim < v->anims.size() && !v->anims[anim].deleted ? v->anims[anim].state : 0.0;
     HOST_TRACE("GetAnimation", NameOf(vessel), {anim}, r);
     return r;
 }
@@ -849,6 +945,44 @@ void LightEmitter::Activate(bool act) {
     HOST_TRACE("LightEmitter::Activate", OwnerName(hRef), {act});
     if (act == active) return;
     active = act;
+}
+
+void LightEmitter::SetVisibility(VISIBILITY vis) {
+    HOST_TRACE("LightEmitter::SetVisibility", OwnerName(hRef), {(int)vis});
+    visibility = vis;
+}
+
+void PointLight::SetRange(double _range) {
+    HOST_TRACE("PointLight::SetRange", OwnerName(hRef), {_range});
+    if (host::Finite("PointLight::SetRange", host::VesselOf(hRef), {_range})) range = _range;
+}
+
+void PointLight::SetAttenuation(double att0, double att1, double att2) {
+    HOST_TRACE("PointLight::SetAttenuation", OwnerName(hRef), {att0, att1, att2});
+    if (host::Finite("PointLight::SetAttenuation", host::VesselOf(hRef), {att0, att1, att2})) {
+        att[0] = att0;
+        att[1] = att1;
+        att[2] = att2;
+    }
+}
+
+void SpotLight::SetAperture(double _umbra, double _penumbra) {
+    HOST_TRACE("SpotLight::SetAperture", OwnerName(hRef), {_umbra, _penumbra});
+    if (host::Finite("SpotLight::SetAperture", host::VesselOf(hRef), {_umbra, _penumbra})) {
+        umbra = _umbra;
+        penumbra = _penumbra;
+    }
+}
+
+OBJHANDLE VESSEL::Create(const char *name, const char *classname, const VESSELSTATUS &status) {
+    VESSELSTATUS2 st = host::StatusFromLegacy(status);
+    std::string why;
+    Vessel *v = (name && classname) ? host::CreateRuntimeVessel(name, classname, &st, &why) : nullptr;
+    if (!name || !classname) host::Log("Warning: VESSEL::Create without a name or a class");
+    OBJHANDLE r = v ? v->Handle() : nullptr;
+    HOST_TRACE("VESSEL::Create", host::CurrentVesselName(),
+               {Text(name), Text(classname), {{"status", status.status}}}, ObjJson(r));
+    return r;
 }
 
 PointLight::PointLight(OBJHANDLE hObj, const VECTOR3 &_pos, double _range, double att0, double att1, double att2,

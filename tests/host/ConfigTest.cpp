@@ -232,4 +232,37 @@ TEST_F(OapiFiles, WritersAndReadBack) {
     std::remove((std::string(HOST_TEST_ROOT) + "/" + name).c_str());
 }
 
+TEST_F(OapiFiles, AnimStateLinesRoundTrip) {
+    const char *name = "anim_states_by_test.cfg";
+    FILEHANDLE f = oapiOpenFile(name, FILE_OUT, ROOT);
+    ASSERT_NE(f, nullptr);
+    const AnimState states[] = {{AnimState::CLOSED, 0.0},
+                                {AnimState::OPEN, 1.0},
+                                {AnimState::OPENING, 0.25},
+                                {AnimState::STOPPED, 0.123456}};
+    char tag[] = "DOOR";
+    for (const AnimState &s : states) WriteScenario_state(f, tag, s);
+    oapiCloseFile(f, FILE_OUT);
+    std::ifstream in(std::string(HOST_TEST_ROOT) + "/" + name);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::remove((std::string(HOST_TEST_ROOT) + "/" + name).c_str());
+    EXPECT_EQ(lines, (std::vector<std::string>{"  DOOR 0 0.0000", "  DOOR 1 1.0000", "  DOOR 3 0.2500",
+                                               "  DOOR -1 0.1235"}));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        AnimState back{AnimState::CLOSING, 0.9};
+        std::string value = lines[i].substr(7);
+        sscan_state(value.data(), back);
+        EXPECT_EQ(back.action, states[i].action) << i;
+        EXPECT_NEAR(back.pos, states[i].pos, 5e-5) << i;
+    }
+    // Text that is not an action and a position leaves the state alone.
+    for (std::string bad : {"", "2", "x 0.5", "9 0.5", "-2 0.5", "1 nan"}) {
+        AnimState s{AnimState::CLOSING, 0.5};
+        sscan_state(bad.data(), s);
+        EXPECT_EQ(s.action, AnimState::CLOSING) << bad;
+        EXPECT_EQ(s.pos, 0.5) << bad;
+    }
+}
+
 }  // namespace

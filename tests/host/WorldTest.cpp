@@ -356,6 +356,96 @@ TEST_F(World, ParentComponentMustBeOfTheSameVesselAndAnimation) {
     EXPECT_EQ(b->AddAnimationComponent(bAnim, 0, 1, &rot, ha), nullptr);  // stale handle
 }
 
+TEST_F(World, DeletedMeshesAndComponentsLeaveNoHandleBehind) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSEL *a = V("A");
+    MESHHANDLE m = oapiLoadMeshGlobal("HostTest\\Hinge");
+    ASSERT_NE(m, nullptr);
+    VECTOR3 up = _V(0, 5, 0);
+    EXPECT_EQ(a->AddMesh(m), 0u);
+    EXPECT_EQ(a->InsertMesh(m, 3, &up), 3u);  // past the end: slots 1 and 2 stay empty
+    EXPECT_EQ(a->InsertMesh(m, 1), 1u);
+    auto meshes = h.Describe("A")["meshes"];
+    ASSERT_EQ(meshes.size(), 4u);
+    EXPECT_EQ(meshes[2]["empty"], true);
+    EXPECT_EQ(meshes[3]["offset"], nlohmann::json::array({0.0, 5.0, 0.0}));
+    EXPECT_TRUE(a->ShiftMesh(3, _V(1, 0, 0)));
+    EXPECT_EQ(h.Describe("A")["meshes"][3]["offset"], nlohmann::json::array({1.0, 5.0, 0.0}));
+    EXPECT_FALSE(a->ShiftMesh(2, _V(1, 0, 0)));     // empty slot
+    EXPECT_FALSE(a->ShiftMesh(3, _V(kNan, 0, 0)));  // refused, unchanged
+    EXPECT_EQ(a->InsertMesh(m, 0, &up), 0u);  // replaces
+    VECTOR3 bad = _V(0, kInf, 0);
+    EXPECT_EQ(a->InsertMesh(m, 0, &bad), (UINT)-1);
+
+    // A chain root -> mid -> tip on mesh 0, and one component on mesh 3.
+    UINT g0[] = {0}, g1[] = {1};
+    MGROUP_ROTATE root(0, g1, 1, _V(0, 1, 0), _V(1, 0, 0), (float)(90 * RAD));
+    MGROUP_ROTATE mid(0, g0, 1, _V(0, 1, 1), _V(1, 0, 0), (float)(90 * RAD));
+    MGROUP_ROTATE tip(0, g0, 1, _V(0, 1, 1), _V(1, 0, 0), (float)(90 * RAD));
+    MGROUP_ROTATE other(3, g0, 1, _V(0, 0, 0), _V(0, 1, 0), 1.0f);
+    UINT anim = a->CreateAnimation(0), second = a->CreateAnimation(0);
+    ANIMATIONCOMPONENT_HANDLE hr = a->AddAnimationComponent(anim, 0, 1, &root);
+    ANIMATIONCOMPONENT_HANDLE hm = a->AddAnimationComponent(anim, 0, 1, &mid, hr);
+    ANIMATIONCOMPONENT_HANDLE ht = a->AddAnimationComponent(anim, 0, 1, &tip, hm);
+    ANIMATIONCOMPONENT_HANDLE ho = a->AddAnimationComponent(second, 0, 1, &other);
+    ASSERT_TRUE(hr && hm && ht && ho);
+
+    EXPECT_FALSE(a->DelAnimationComponent(second, hm));  // not of that animation
+    EXPECT_TRUE(a->DelAnimationComponent(anim, hm));
+    EXPECT_FALSE(a->DelAnimationComponent(anim, hm));  // its handle is dead, never followed
+    EXPECT_EQ(a->AddAnimationComponent(anim, 0, 1, &tip, hm), nullptr);
+    // The tip now hangs from the root: at state 1 it turns by both, 180 degrees.
+    a->SetAnimation(anim, 1.0);
+    std::vector<double> tipAngles;
+    nlohmann::json pose = h.Pose("A");
+    for (auto &g : pose["groups"])
+        if (g["group"].get<int>() == 0 && g["mesh"].get<int>() == 0) tipAngles.push_back(g["angle_deg"].get<double>());
+    ASSERT_EQ(tipAngles.size(), 1u);
+    EXPECT_NEAR(tipAngles[0], 180, 1e-4);
+
+    // Deleting mesh 3 takes the component that moves it; retaining keeps the others.
+    EXPECT_TRUE(a->DelMesh(3));
+    EXPECT_FALSE(a->DelMesh(3));
+    EXPECT_EQ(h.Describe("A")["animations"][second]["components"], 0);
+    EXPECT_FALSE(a->DelAnimationComponent(second, ho));
+    EXPECT_TRUE(a->DelMesh(0, true));
+    EXPECT_EQ(h.Describe("A")["animations"][anim]["components"], 2);
+    h.Pose("A");  // components of an empty slot are harmless
+
+    EXPECT_TRUE(a->DelAnimation(anim));
+    EXPECT_FALSE(a->DelAnimation(anim));
+    EXPECT_FALSE(a->SetAnimation(anim, 0.5));
+    EXPECT_EQ(a->AddAnimationComponent(anim, 0, 1, &root), nullptr);
+    EXPECT_FALSE(a->DelAnimationComponent(anim, ht));
+    EXPECT_EQ(a->GetAnimationCount(), 2u);  // ids stay: the second is still the second
+    EXPECT_EQ(a->CreateAnimation(0), 2u);
+    EXPECT_TRUE(a->SetAnimation(second, 0.5));
+    EXPECT_EQ(h.Pose("A")["groups"].size(), 0u);
+}
+
+TEST_F(World, LegacyCreationTakesTheSurfacePlace) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSELSTATUS vs;
+    std::memset(&vs, 0, sizeof vs);
+    vs.rbody = oapiGetObjectByName(const_cast<char *>("Earth"));
+    vs.status = 1;
+    vs.vdata[0] = _V(10 * RAD, 20 * RAD, 30 * RAD);
+    std::stringstream trace;
+    h.SetTraceStream(&trace);
+    OBJHANDLE b = VESSEL::Create("B", "HostTest\\Probe", vs);
+    h.SetTraceStream(nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(trace.str().find("\"VESSEL::Create\""), std::string::npos);
+    auto pos = h.Describe("B")["position"];
+    EXPECT_NEAR(pos["longitude"].get<double>(), 10, 1e-9);
+    EXPECT_NEAR(pos["latitude"].get<double>(), 20, 1e-9);
+    EXPECT_NEAR(pos["heading"].get<double>(), 30, 1e-9);
+    EXPECT_EQ(h.Describe("B")["status"], "landed");
+    vs.vdata[0].x = kNan;
+    EXPECT_EQ(VESSEL::Create("C", "HostTest\\Probe", vs), nullptr);
+    EXPECT_EQ(VESSEL::Create("A", "HostTest\\Probe", vs), nullptr);  // name taken
+}
+
 TEST_F(World, LightsAreActiveWhenMadeAndTraceEveryActivate) {
     Load(60000, Probe("A", 0, 0, 0));
     VESSEL *a = V("A");
@@ -368,7 +458,24 @@ TEST_F(World, LightsAreActiveWhenMadeAndTraceEveryActivate) {
     le->Activate(true);
     le->Activate(false);
     le->Activate(false);
+    auto *spot = static_cast<SpotLight *>(le);
+    spot->SetRange(kNan);
+    spot->SetAttenuation(1e-3, kInf, 2e-4);
+    spot->SetAperture(kNan, 1.0);
+    spot->SetRange(2000);
+    spot->SetAttenuation(1e-3, 0, 2e-4);
+    spot->SetAperture(0.5, 1.0);
+    spot->SetVisibility(LightEmitter::VIS_ALWAYS);
     h.SetTraceStream(nullptr);
+    std::vector<std::string> setters;
+    for (std::string line; std::getline(trace, line);) {
+        auto r = nlohmann::json::parse(line);
+        if (r["call"].get<std::string>().find("::Set") != std::string::npos) setters.push_back(r["call"]);
+    }
+    EXPECT_EQ(setters.size(), 7u);
+    EXPECT_EQ(spot->GetVisibility(), LightEmitter::VIS_ALWAYS);
+    trace.clear();
+    trace.seekg(0);
     std::vector<nlohmann::json> args;
     std::string line;
     while (std::getline(trace, line)) {
