@@ -262,7 +262,9 @@ std::string MapPath(const std::string &root, const char *fname, PathRoot proot, 
         default: break;
     }
     std::string rel;
-    if (!SafeRelativePath(name, false, rel, why)) return "";
+    // Under a named root the simulator joins the root's folder and the name, so a
+    // leading separator stays inside; from the root itself it would be absolute.
+    if (!SafeRelativePath(name, !prefix.empty(), rel, why)) return "";
     rel = prefix + rel + ext;
     return forWrite ? ResolveCaseForWrite(root, rel) : ResolveCase(root, rel);
 }

@@ -218,7 +218,8 @@ static Vessel *NewRecord(const std::string &name, const std::string &className) 
 static Module *LoadModule(const std::string &vesselName, const std::string &moduleName) {
     Session &s = *g_session;
     std::string rel, why;
-    if (!SafeRelativePath(moduleName, false, rel, &why)) {
+    // The simulator joins "Modules\" and the name, so a leading separator stays in the tree.
+    if (!SafeRelativePath(moduleName, true, rel, &why)) {
         Logf("Warning: vessel %s: module name \"%s\" refused (%s leads outside the install tree)",
              vesselName.c_str(), moduleName.c_str(), why.c_str());
         return nullptr;

@@ -162,6 +162,11 @@ TEST(Paths, RootsAndExtensions) {
         {"Config\\Fallback.cfg", ROOT, "Config/Fallback.cfg"},
         {"Fallback.cfg", CONFIG, "Config/Fallback.cfg"},
         {"..\\Fallback.cfg", CONFIG, ""},
+        {"\\Fallback.cfg", CONFIG, "Config/Fallback.cfg"},  // joined to the root's folder
+        {"/HostTest/Hinge", MESHES, "Meshes/HostTest/Hinge.msh"},
+        {"\\..\\Fallback.cfg", CONFIG, ""},
+        {"\\Config\\Fallback.cfg", ROOT, ""},  // absolute
+        {"C:\\Fallback.cfg", CONFIG, ""},
     };
     for (const Case &c : cases) {
         std::string why;

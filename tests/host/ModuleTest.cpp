@@ -123,7 +123,14 @@ TEST(Modules, ReferenceCountedLoadAndExit) {
     EXPECT_EQ(h.CreateVessel("FRESH", "HostTest\\Probe", Landed(0, 0, 0)), nullptr);
     EXPECT_EQ(h.CreateVessel("Other", "HostTest\\Nope", Landed(0, 0, 0)), nullptr);
     EXPECT_EQ(h.CreateVessel("Other", "..\\Config\\Fallback", Landed(0, 0, 0)), nullptr);
-    EXPECT_EQ(h.VesselNames(), (std::vector<std::string>{"Inert", "Escape", "Missing", "Outside", "Fresh"}));
+    // A Module key with a leading separator is under Modules as well: the same library, shared.
+    OBJHANDLE r = h.CreateVessel("Rooted", "HostTest\\Rooted", Landed(0, 0, 0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(h.Interface(r), nullptr);
+    EXPECT_EQ(h.ModulePath("Rooted"), h.ModulePath("Fresh"));
+    EXPECT_EQ(h.LoadedModules().size(), 1u);
+    EXPECT_EQ(h.VesselNames(),
+              (std::vector<std::string>{"Inert", "Escape", "Missing", "Outside", "Fresh", "Rooted"}));
 }
 
 TEST(Modules, GlueReportsTheSdkVersionOnce) {
