@@ -664,6 +664,7 @@ static void LoadScenarioFile(const std::string &pathOrName) {
     s.simt = 0;
     s.simdt = 0;
     s.mjd0 = SystemMjd();
+    // A block is found by scanning from the top: of two of a kind, the first counts.
     for (const ScnBlock &b : s.doc.blocks)
         if (b.name == "ENVIRONMENT") {
             double mjd;
@@ -671,6 +672,7 @@ static void LoadScenarioFile(const std::string &pathOrName) {
                 s.mjd0 = mjd;
             else
                 Logf("Scenario %s: no readable date; the current time is used", path.c_str());
+            break;
         }
     trace::SetTime(0);
 
@@ -716,11 +718,13 @@ static void LoadScenarioFile(const std::string &pathOrName) {
     // The scenario's focus vessel, else the first that can take the focus.
     std::string focusName;
     for (const ScnBlock &b : s.doc.blocks)
-        if (b.name == "FOCUS")
+        if (b.name == "FOCUS") {
             for (const std::string &l : b.lines) {
                 std::string c = CleanLine(l);
                 if (IStartsWith(c, "Ship")) focusName = CleanLine(c.substr(4));
             }
+            break;  // the first FOCUS block counts
+        }
     Vessel *f = FindVesselByName(focusName);
     if (!f || !f->enableFocus) {
         if (!focusName.empty()) Logf("Scenario %s: focus vessel \"%s\" cannot take the focus", path.c_str(),
@@ -743,8 +747,15 @@ static void SaveVessel(Vessel *v, std::string &out) {
     std::string cls = v->className.empty() ? v->name : v->className;
     out += v->name + ":" + cls + "\n";
     if (v->verbatim) {
-        for (const std::string &l : v->rawBody)
-            if (!CleanLine(l).empty()) out += l + "\n";
+        // Written back as read; a comment-only line keeps its place, indented as a body line.
+        for (const std::string &l : v->rawBody) {
+            if (!CleanLine(l).empty()) {
+                out += l + "\n";
+            } else if (l.find(';') != std::string::npos) {
+                bool indented = !l.empty() && (l[0] == ' ' || l[0] == '\t');
+                out += (indented ? "" : "  ") + l + "\n";
+            }
+        }
     } else {
         File *f = NewFile(File::SCENARIO_OUT);
         f->mode = FILE_OUT;
@@ -769,7 +780,14 @@ static std::string BuildScenarioText() {
                      [](const ScnBlock *a, const ScnBlock *b) { return BlockRank(*a) < BlockRank(*b); });
     std::string out;
     bool wroteEnv = false, wroteFocus = false;
+    // Only the first block of a kind is the one the loader read; later ones are written as read.
+    auto writeAsRead = [&](const ScnBlock *b) {
+        out += b->header + "\n";
+        for (const std::string &l : b->lines) out += l + "\n";
+        out += b->footer + "\n\n";
+    };
     auto writeEnv = [&](const ScnBlock *b) {
+        if (b && wroteEnv) return writeAsRead(b);
         out += b ? b->header + "\n" : "BEGIN_ENVIRONMENT\n";
         bool date = false;
         if (b)
@@ -787,6 +805,7 @@ static std::string BuildScenarioText() {
         wroteEnv = true;
     };
     auto writeFocus = [&](const ScnBlock *b) {
+        if (b && wroteFocus) return writeAsRead(b);
         out += b ? b->header + "\n" : "BEGIN_FOCUS\n";
         bool ship = false;
         if (b)

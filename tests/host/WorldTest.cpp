@@ -446,6 +446,29 @@ TEST_F(World, LegacyCreationTakesTheSurfacePlace) {
     EXPECT_EQ(VESSEL::Create("A", "HostTest\\Probe", vs), nullptr);  // name taken
 }
 
+TEST_F(World, FirstBlockOfAKindCountsAndPlainVesselsKeepTheirComments) {
+    path = std::string(HOST_TEST_ROOT) + "/Scenarios/HostTest/blocks_" + std::to_string(getpid()) + ".scn";
+    std::ofstream(path) << "BEGIN_ENVIRONMENT\n  Date MJD 60000.5\nEND_ENVIRONMENT\n"
+                           "BEGIN_ENVIRONMENT\n  Date MJD 51000.25\nEND_ENVIRONMENT\n"
+                           "BEGIN_FOCUS\n  Ship B\nEND_FOCUS\n"
+                           "BEGIN_FOCUS\n  Ship A\nEND_FOCUS\n"
+                           "BEGIN_SHIPS\n"
+                        << Probe("A", 0, 0, 0) << Probe("B", 1, 0, 0)
+                        << "Plain:HostTest\\Inert\n  STATUS Landed Earth\n; kept note\n    ; indented note\n\n"
+                           "  POS 1 2 ; tail\nEND\nEND_SHIPS\n";
+    h.LoadScenario(path);
+    EXPECT_DOUBLE_EQ(h.Mjd(), 60000.5);
+    EXPECT_EQ(h.FocusName(), "B");
+    std::string saved = h.ScenarioText();
+    // The second blocks are written as read; the first carry the session's state.
+    EXPECT_NE(saved.find("Date MJD 51000.25\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("BEGIN_FOCUS\n  Ship B\nEND_FOCUS\n\nBEGIN_FOCUS\n  Ship A\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Plain:HostTest\\Inert\n  STATUS Landed Earth\n  ; kept note\n    ; indented note\n"
+                         "  POS 1 2 ; tail\nEND\n"),
+              std::string::npos)
+        << saved;
+}
+
 TEST_F(World, LightsAreActiveWhenMadeAndTraceEveryActivate) {
     Load(60000, Probe("A", 0, 0, 0));
     VESSEL *a = V("A");
