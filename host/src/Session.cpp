@@ -641,6 +641,23 @@ static double SystemMjd() {
     return 40587.0 + (double)std::time(nullptr) / 86400.0 + 66.184 / 86400.0;
 }
 
+// A vessel without END takes the next vessel's lines as its own, as in the
+// simulator; the loader keeps that but names a body line that reads as the
+// header of a vessel of an installed class (unindented "name:class", no blank
+// in the name), which a real body line never is.
+static void WarnSwallowedHeaders(const std::string &path, const ScnVessel &sv) {
+    for (size_t k = 0; k < sv.body.size(); ++k) {
+        const std::string &l = sv.body[k];
+        if (l.empty() || l[0] == ' ' || l[0] == '\t') continue;
+        std::string c = CleanLine(l);
+        size_t colon = c.find(':');
+        if (colon == 0 || colon == std::string::npos || c.find_first_of(" \t") < colon) continue;
+        if (ClassConfigFile(g_session->root, c.substr(colon + 1), nullptr).empty()) continue;
+        Logf("Warning: %s:%zu: \"%s\" inside vessel %s looks like the header of a vessel: is an END missing?",
+             path.c_str(), sv.line + k + 1, c.c_str(), sv.name.c_str());
+    }
+}
+
 static void LoadScenarioFile(const std::string &pathOrName) {
     Session &s = *g_session;
     if (!s.order.empty()) throw hostsim::Error("a scenario is loaded already");
@@ -657,6 +674,7 @@ static void LoadScenarioFile(const std::string &pathOrName) {
         if (bad.empty() && !seen.insert(Lower(sv.name)).second)
             bad = "a second vessel named \"" + sv.name + "\"";
         if (!bad.empty()) throw hostsim::Error(path + ":" + std::to_string(sv.line) + ": " + bad);
+        WarnSwallowedHeaders(path, sv);
     }
 
     s.doc = doc;

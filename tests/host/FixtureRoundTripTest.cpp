@@ -187,6 +187,8 @@ TEST_P(FixtureRoundTrip, DefaultParserAndWriterKeepEveryLine) {
     }
     std::vector<std::string> log;
     std::string saved = SaveAfterLoad(root.string(), Path(), &log);
+    // Every class is installed here, so no real body line may pass for a vessel header.
+    for (const std::string &l : log) EXPECT_EQ(l.find("looks like the header of a vessel"), std::string::npos) << l;
     host::ScnDoc b = host::ParseScenarioText(saved, "saved");
     ExpectSameBlocks(a, b);
     ASSERT_EQ(a.ships.size(), b.ships.size());

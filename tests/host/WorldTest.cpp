@@ -469,6 +469,17 @@ TEST_F(World, FirstBlockOfAKindCountsAndPlainVesselsKeepTheirComments) {
         << saved;
 }
 
+TEST_F(World, AMissingEndSwallowsTheNextVesselWithAWarning) {
+    Load(60000, "A:HostTest\\Probe\n  STATUS Landed Earth\n  ATTACHED 0:0,B\nB:HostTest\\Probe\n  STATUS Landed Earth\nEND\n"
+                "C:HostTest\\Probe\n  STATUS Landed Earth\nNotAHeader:HostTest\\Nothing\nEND\n");
+    EXPECT_EQ(h.VesselNames(), (std::vector<std::string>{"A", "C"}));  // as the simulator reads it
+    std::vector<std::string> warnings;
+    for (const std::string &l : h.LogLines())
+        if (l.find("looks like the header of a vessel") != std::string::npos) warnings.push_back(l);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(path + ":8: \"B:HostTest\\Probe\" inside vessel A"), std::string::npos) << warnings[0];
+}
+
 TEST_F(World, LightsAreActiveWhenMadeAndTraceEveryActivate) {
     Load(60000, Probe("A", 0, 0, 0));
     VESSEL *a = V("A");
