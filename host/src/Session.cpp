@@ -806,19 +806,22 @@ static std::string BuildScenarioText() {
     };
     auto writeEnv = [&](const ScnBlock *b) {
         if (b && wroteEnv) return writeAsRead(b);
-        out += b ? b->header + "\n" : "BEGIN_ENVIRONMENT\n";
-        bool date = false;
+        // System, then the date, then the other lines in the order read.
+        std::string system, dates, rest;
         if (b)
             for (const std::string &l : b->lines) {
-                if (IStartsWith(CleanLine(l), "Date")) {
-                    out += "  Date MJD " + Fixed(Mjd(), 10) + "\n";
-                    date = true;
-                } else {
-                    out += l + "\n";
-                }
+                std::string c = CleanLine(l);
+                if (IStartsWith(c, "Date"))
+                    dates += "  Date MJD " + Fixed(Mjd(), 10) + "\n";
+                else if (IStartsWith(c, "System"))
+                    system += l + "\n";
+                else
+                    rest += l + "\n";
             }
-        if (!b) out += "  System Sol\n";
-        if (!date) out += "  Date MJD " + Fixed(Mjd(), 10) + "\n";
+        out += b ? b->header + "\n" : "BEGIN_ENVIRONMENT\n";
+        out += system.empty() ? "  System Sol\n" : system;
+        out += dates.empty() ? "  Date MJD " + Fixed(Mjd(), 10) + "\n" : dates;
+        out += rest;
         out += b ? b->footer + "\n\n" : "END_ENVIRONMENT\n\n";
         wroteEnv = true;
     };

@@ -448,7 +448,7 @@ TEST_F(World, LegacyCreationTakesTheSurfacePlace) {
 
 TEST_F(World, FirstBlockOfAKindCountsAndPlainVesselsKeepTheirComments) {
     path = std::string(HOST_TEST_ROOT) + "/Scenarios/HostTest/blocks_" + std::to_string(getpid()) + ".scn";
-    std::ofstream(path) << "BEGIN_ENVIRONMENT\n  Date MJD 60000.5\nEND_ENVIRONMENT\n"
+    std::ofstream(path) << "BEGIN_ENVIRONMENT\n  Help Index\n  Date MJD 60000.5\nEND_ENVIRONMENT\n"
                            "BEGIN_ENVIRONMENT\n  Date MJD 51000.25\nEND_ENVIRONMENT\n"
                            "BEGIN_FOCUS\n  Ship B\nEND_FOCUS\n"
                            "BEGIN_FOCUS\n  Ship A\nEND_FOCUS\n"
@@ -460,8 +460,13 @@ TEST_F(World, FirstBlockOfAKindCountsAndPlainVesselsKeepTheirComments) {
     EXPECT_DOUBLE_EQ(h.Mjd(), 60000.5);
     EXPECT_EQ(h.FocusName(), "B");
     std::string saved = h.ScenarioText();
-    // The second blocks are written as read; the first carry the session's state.
-    EXPECT_NE(saved.find("Date MJD 51000.25\n"), std::string::npos) << saved;
+    // The second blocks are written as read; the first carry the session's state,
+    // the environment as System (Sol when the file named none), Date, then the rest.
+    EXPECT_EQ(saved.rfind("BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 60000.5000000000\n  Help Index\n"
+                          "END_ENVIRONMENT\n\nBEGIN_ENVIRONMENT\n  Date MJD 51000.25\nEND_ENVIRONMENT\n",
+                          0),
+              0u)
+        << saved;
     EXPECT_NE(saved.find("BEGIN_FOCUS\n  Ship B\nEND_FOCUS\n\nBEGIN_FOCUS\n  Ship A\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Plain:HostTest\\Inert\n  STATUS Landed Earth\n  ; kept note\n    ; indented note\n"
                          "  POS 1 2 ; tail\nEND\n"),
