@@ -574,11 +574,17 @@ TEST(NightLights, SwitchAtNightFollowsTheLastSunTest) {
     EXPECT_EQ(s.Line("Pad1", "LIGHTS"), "1");
 
     // Pad2 never tested the sun: turning it on waits for the next step.
+    // The switch applies the last test (not low) to all six at once.
     s.ClearTrace();
     s.EnableLights("Pad2", 1);
-    EXPECT_TRUE(s.Calls("Pad2", "LightEmitter::Activate").empty());
+    std::vector<json> stillOff = s.Calls("Pad2", "LightEmitter::Activate");
+    ASSERT_EQ(stillOff.size(), 6u);
+    for (const json &c : stillOff) EXPECT_EQ(c["args"][0], false);
+    s.ClearTrace();
     s.Step(1.0);
-    EXPECT_EQ(s.Calls("Pad2", "LightEmitter::Activate").size(), 6u);
+    std::vector<json> on = s.Calls("Pad2", "LightEmitter::Activate");
+    ASSERT_EQ(on.size(), 6u);
+    for (const json &c : on) EXPECT_EQ(c["args"][0], true);
 }
 
 // --- What the host shows ---------------------------------------------------
