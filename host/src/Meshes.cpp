@@ -16,7 +16,8 @@ Mesh *LoadMesh(const std::string &name) {
     auto it = g_meshes.find(name);
     if (it != g_meshes.end()) return it->second.get();
     std::string rel, path, error;
-    if (SafeRelativePath(name, false, rel, &error)) path = ResolveCase(RootDir(), "Meshes/" + rel + ".msh");
+    // "Meshes\\" + name, as the simulator joins it: a leading separator stays inside.
+    if (SafeRelativePath(name, true, rel, &error)) path = ResolveCase(RootDir(), "Meshes/" + rel + ".msh");
     auto m = std::make_unique<Mesh>();
     m->name = name;
     m->path = path;

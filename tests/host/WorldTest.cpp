@@ -264,6 +264,12 @@ TEST_F(World, MeshesAnimationsAndPose) {
     MESHHANDLE m = oapiLoadMeshGlobal("HostTest\\Hinge");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(oapiLoadMeshGlobal("HostTest\\Hinge"), m);  // cached by name
+    // A leading separator stays inside Meshes/ (a plain join); ".." does not.
+    MESHHANDLE rooted = oapiLoadMeshGlobal("\\HostTest\\Hinge");
+    ASSERT_NE(rooted, nullptr);
+    EXPECT_NE(rooted, m) << "the cache is by the name as spelt";
+    EXPECT_EQ(oapiMeshGroupCount(rooted), 2u);
+    EXPECT_EQ(oapiLoadMeshGlobal("..\\Meshes\\HostTest\\Hinge"), nullptr);
     EXPECT_EQ(oapiMeshGroupCount(m), 2u);
     EXPECT_EQ(oapiLoadMeshGlobal("HostTest\\NoMesh"), nullptr);
     bool logged = false;
