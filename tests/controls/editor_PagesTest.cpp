@@ -13,8 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -31,13 +35,22 @@ const char PAD[] = "  STATUS Landed Earth\n  POS -80.6041000 28.6082000\n  HEADI
 // its editor module.
 class EditorSession {
 public:
-    EditorSession() {
+    // withoutVersion: the main tower module's resources lack their version
+    // block (the dialog templates stay), as a module built without one.
+    explicit EditorSession(bool withoutVersion = false) {
         char pattern[] = "/tmp/zelmar-editor-XXXXXX";
         if (!mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
         dir = pattern;
         const std::string root = ZELMAR_ROOT;
         Run("mkdir -p '" + dir + "/Config' '" + dir + "/Scenarios'");
-        Run("ln -s '" + root + "/Modules' '" + root + "/Meshes' '" + dir + "/'");
+        if (withoutVersion) {
+            Run("mkdir '" + dir + "/Modules' && ln -s '" + root + "/Modules/ZelmarGRVKtower2.so' '" + dir +
+                "/Modules/'");
+            Run("ln -s '" + root + "/Meshes' '" + dir + "/'");
+            CopyWithoutVersionBlock(root + "/Modules/ZelmarGRVKtower.so", dir + "/Modules/ZelmarGRVKtower.so");
+        } else {
+            Run("ln -s '" + root + "/Modules' '" + root + "/Meshes' '" + dir + "/'");
+        }
         Run("ln -s '" + root + "/Config/Vessels' '" + dir + "/Config/Vessels'");
         std::ofstream(dir + "/Config/Impostor.cfg")
             << "ClassName = Impostor\nModule = ZelmarGRVKtower2\nEditorModule = ZelmarGRVKtower\n";
@@ -120,6 +133,38 @@ private:
     static void Run(const std::string &cmd) {
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error("failed: " + cmd);
     }
+    // Copies a module, dropping the version resource (type 16) from the
+    // resource file in its .rsrc section. Each entry of a .res file: data
+    // size, header size, type (0xFFFF then an ordinal, or a name), ..., the
+    // data; entries start on 4-byte boundaries.
+    void CopyWithoutVersionBlock(const std::string &from, const std::string &to) {
+        const std::string res = dir + "/module.res", kept = dir + "/kept.res";
+        Run("objcopy --dump-section .rsrc='" + res + "' '" + from + "' '" + to + "'");
+        std::ifstream in(res, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string out;
+        int dropped = 0;
+        for (size_t at = 0; at + 12 <= data.size();) {
+            auto dword = [&](size_t o) {
+                uint32_t v;
+                std::memcpy(&v, data.data() + o, 4);
+                return v;
+            };
+            uint32_t dataSize = dword(at), headerSize = dword(at + 4);
+            size_t length = (headerSize + dataSize + 3) & ~size_t(3);
+            uint16_t typeTag, typeId;
+            std::memcpy(&typeTag, data.data() + at + 8, 2);
+            std::memcpy(&typeId, data.data() + at + 10, 2);
+            if (typeTag == 0xFFFF && typeId == 16)
+                ++dropped;
+            else
+                out.append(data, at, std::min(length, data.size() - at));
+            at += length;
+        }
+        if (dropped != 1) throw std::runtime_error("the module's resources hold no version block to drop");
+        std::ofstream(kept, std::ios::binary) << out;
+        Run("objcopy --update-section .rsrc='" + kept + "' '" + to + "'");
+    }
     std::string dir;
     std::unique_ptr<hostsim::Host> host;
 };
@@ -155,6 +200,16 @@ TEST(MainTowerPage, ShowsTheTowerAsCreated) {
         EXPECT_EQ(s.Control(IDC_MAIN_ELEVATION)["limit"], 5);
         EXPECT_EQ(s.Control(IDC_MAIN_LIGHTS)["checked"], c.lights);
     }
+}
+
+TEST(MainTowerPage, ShowsFourZerosWithoutAVersionBlock) {
+    // The templates are there, the version block is not: the page still
+    // opens, and its label shows the version InitModule could not read.
+    EditorSession s(true);
+    s.LoadPad();
+    s.Open("Pad1", "Main tower");
+    EXPECT_EQ(s.Text(IDC_MAIN_VERSION), "ver. 0.0.0.0");
+    EXPECT_EQ(s.Text(IDC_MAIN_ELEVATION), "6.0");
 }
 
 struct ApplyCase {
