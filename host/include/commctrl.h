@@ -16,11 +16,14 @@
 #define UDS_HORZ 0x0040
 #define UDS_NOTHOUSANDS 0x0080
 #define UPDOWN_CLASSA "msctls_updown32"
+#define UPDOWN_CLASS UPDOWN_CLASSA
 
+#ifndef RC_INVOKED
 typedef struct _NM_UPDOWN {
     NMHDR hdr;
     int iPos;
     int iDelta;
 } NMUPDOWN, *LPNMUPDOWN;
+#endif
 
 #endif

@@ -5,9 +5,13 @@
 // host platform: DWORD, UINT and LONG are 32 bits wide; WPARAM, LPARAM, LRESULT
 // and INT_PTR are pointer-sized. Handles are distinct opaque pointer types, as
 // under STRICT. The functions are implemented by the stand-in host (host/src/win32).
+//
+// The resource compiler reads it too (RC_INVOKED defined): it then sees only
+// the constants, as with the Windows headers.
 #ifndef ZELMAR_STANDIN_WINDOWS_H
 #define ZELMAR_STANDIN_WINDOWS_H
 
+#ifndef RC_INVOKED
 #include <cstddef>
 #include <cstdint>
 
@@ -69,6 +73,7 @@ typedef HINSTANCE HMODULE;
 typedef INT_PTR (CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT (CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR (WINAPI *FARPROC)();
+#endif  // RC_INVOKED
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
@@ -168,6 +173,15 @@ typedef INT_PTR (WINAPI *FARPROC)();
 // MessageBeep
 #define MB_OK 0x00000000L
 
+// Version resources
+#define VS_VERSION_INFO 1
+#define VS_FFI_FILEFLAGSMASK 0x0000003FL
+#define VOS_NT_WINDOWS32 0x00040004L
+#define VFT_DLL 0x00000002L
+#define VFT2_UNKNOWN 0x00000000L
+
+#ifndef RC_INVOKED
+
 // Version information
 typedef struct tagVS_FIXEDFILEINFO {
     DWORD dwSignature;
@@ -245,4 +259,5 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 #define CreateFont CreateFontA
 #define TextOut TextOutA
 
+#endif  // RC_INVOKED
 #endif
