@@ -90,8 +90,12 @@ TEST(ResourceTemplates, ControlDialogFrameAndControls) {
                    });
     // One radio group of four; every push button a tab stop.
     for (const auto &it : t.items) {
-        if (it.Kind() == PUSH) EXPECT_TRUE(it.style & WS_TABSTOP) << it.id;
-        if (it.Kind() == RADIO) EXPECT_EQ((it.style & WS_GROUP) != 0, it.id == IDC_RAIL_SERVICE) << it.id;
+        if (it.Kind() == PUSH) {
+            EXPECT_TRUE(it.style & WS_TABSTOP) << it.id;
+        }
+        if (it.Kind() == RADIO) {
+            EXPECT_EQ((it.style & WS_GROUP) != 0, it.id == IDC_RAIL_SERVICE) << it.id;
+        }
     }
 }
 
@@ -127,12 +131,16 @@ TEST(ResourceTemplates, MainTowerPage) {
                        {IDC_MAIN_LIGHTS, CHECK, "Night lights enable", 146, 156, 83, 10},
                    });
     for (const auto &it : t.items) {
-        if (it.Kind() == LABEL) EXPECT_TRUE(it.exStyle & WS_EX_TRANSPARENT) << it.id;
+        if (it.Kind() == LABEL) {
+            EXPECT_TRUE(it.exStyle & WS_EX_TRANSPARENT) << it.id;
+        }
         if (it.Kind() == SPIN) {
             EXPECT_EQ(it.className, UPDOWN_CLASSA);
             EXPECT_EQ(it.style & (UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_AUTOBUDDY), static_cast<DWORD>(UDS_ARROWKEYS));
         }
-        if (it.Kind() == EDIT) EXPECT_EQ(it.style & (WS_BORDER | ES_AUTOHSCROLL), static_cast<DWORD>(WS_BORDER | ES_AUTOHSCROLL));
+        if (it.Kind() == EDIT) {
+            EXPECT_EQ(it.style & (WS_BORDER | ES_AUTOHSCROLL), static_cast<DWORD>(WS_BORDER | ES_AUTOHSCROLL));
+        }
     }
     EXPECT_TRUE(t.items[7].exStyle & WS_EX_RIGHT);
 }

@@ -182,8 +182,11 @@ TEST(MobileTowerLink, AVesselOfAnotherKindUnderTheNameGetsNoFamilyCall) {
     s.RelayMobilePlatforms("Pad1", true, true);
     // The relays may ask for its interface; the host has none to give, so
     // nothing is sent.
-    for (const json &c : s.Calls())
-        if (c["call"] == "oapiGetVesselInterface") EXPECT_EQ(c["ret"], nullptr) << c.dump();
+    for (const json &c : s.Calls()) {
+        if (c["call"] == "oapiGetVesselInterface") {
+            EXPECT_EQ(c["ret"], nullptr) << c.dump();
+        }
+    }
     EXPECT_EQ(Attachment(s, "Pad1", "TWR2")["position"], json::parse("[0, 0, 0]"));
 }
 

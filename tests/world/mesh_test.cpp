@@ -311,7 +311,9 @@ TEST(GeneratedMobileTower, RigGroupsAreDecksOnTheirHinges) {
     }
     EXPECT_EQ(rig.size(), 46u);
     for (size_t g = 0; g < m.groups.size(); ++g) {
-        if (!rig.count(static_cast<unsigned>(g))) EXPECT_EQ(m.groups[g].label.rfind("Rig", 0), std::string::npos);
+        if (!rig.count(static_cast<unsigned>(g))) {
+            EXPECT_EQ(m.groups[g].label.rfind("Rig", 0), std::string::npos);
+        }
     }
     // Standing on the ground plane z = -6.
     EXPECT_NEAR(Bound(m, 0, m.groups.size(), 2, false), -6.0, 1e-9);
