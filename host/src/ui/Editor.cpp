@@ -81,6 +81,9 @@ bool IsFile(const std::string &p) {
 
 std::string LabelOf(const char *label) { return std::string(label, strnlen(label, 32)); }
 
+// The editor takes at most MAX_BUTTONS page and function buttons together.
+bool Full(const Editor &e) { return static_cast<int>(e.pages.size() + e.funcButtons.size()) >= MAX_BUTTONS; }
+
 bool EditorMessage(win32::Window *, UINT msg, WPARAM wp, LPARAM lp, LRESULT &result) {
     if (msg != WM_SCNEDITOR) return false;
     Editor &e = g_editor;
@@ -90,7 +93,7 @@ bool EditorMessage(win32::Window *, UINT msg, WPARAM wp, LPARAM lp, LRESULT &res
             result = FALSE;
             if (!spec) return true;
             std::string label = LabelOf(spec->btnlabel);
-            if (static_cast<int>(e.pages.size() + e.funcButtons.size()) >= MAX_BUTTONS) {
+            if (Full(e)) {
                 e.refused.push_back(label);
                 return true;
             }
@@ -125,7 +128,7 @@ bool EditorMessage(win32::Window *, UINT msg, WPARAM wp, LPARAM lp, LRESULT &res
             result = FALSE;
             if (!spec) return true;
             std::string label = LabelOf(spec->btnlabel);
-            if (static_cast<int>(e.pages.size() + e.funcButtons.size()) >= MAX_BUTTONS) {
+            if (Full(e)) {
                 e.refused.push_back(label);
                 return true;
             }

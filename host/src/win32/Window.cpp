@@ -177,6 +177,17 @@ LRESULT Send(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
     return w->alive ? DefaultDialog(w, msg, wp, lp) : 0;
 }
 
+// Styles and place [dialog units] of a window as its template gives them.
+template <typename Template>
+static void TakeFrame(Window &w, const Template &t) {
+    w.style = t.style;
+    w.exStyle = t.exStyle;
+    w.x = t.x;
+    w.y = t.y;
+    w.cx = t.cx;
+    w.cy = t.cy;
+}
+
 Window *CreateDialogFromTemplate(HINSTANCE module, int resId, DLGPROC proc, LPARAM initParam, Window *parent,
                                  HostHandler handler, const std::string &traceName, std::string *why,
                                  const std::function<void(Window *)> &prepare) {
@@ -199,12 +210,7 @@ Window *CreateDialogFromTemplate(HINSTANCE module, int resId, DLGPROC proc, LPAR
     Window *d = dlg.get();
     d->type = Window::Type::Dialog;
     d->className = "#32770";
-    d->style = t.style;
-    d->exStyle = t.exStyle;
-    d->x = t.x;
-    d->y = t.y;
-    d->cx = t.cx;
-    d->cy = t.cy;
+    TakeFrame(*d, t);
     d->text = t.caption;
     d->parent = parent;
     d->proc = proc;
@@ -221,12 +227,7 @@ Window *CreateDialogFromTemplate(HINSTANCE module, int resId, DLGPROC proc, LPAR
         c->kind = item.Kind();
         c->className = item.className;
         c->id = item.id;
-        c->style = item.style;
-        c->exStyle = item.exStyle;
-        c->x = item.x;
-        c->y = item.y;
-        c->cx = item.cx;
-        c->cy = item.cy;
+        TakeFrame(*c, item);
         c->text = item.textIsOrdinal ? std::string() : item.text;
         c->parent = d;
         c->traceName = traceName + "/" + std::to_string(item.id);
