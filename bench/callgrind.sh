@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Instructions per pad step, host against the bare loop, counted by callgrind
+# (the machine's load does not change them):
+#   bench/callgrind.sh [BUILD_DIR] [STEPS]     (defaults: build, 2000)
+# Runs zelmar_pads --count=STEPS under valgrind and divides the inclusive
+# instruction count of each case's function by the number of steps.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+steps=${2:-2000}
+out=$(mktemp /tmp/zelmar-callgrind-XXXXXX)
+trap 'rm -f "$out"' EXIT
+valgrind --tool=callgrind --callgrind-out-file="$out" "$build/bench/zelmar_pads" --count="$steps" >/dev/null 2>&1
+callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v k="$steps" '
+  match($0, /Count(Host|Bare)(AtRest|InMotion)/) {
+    name = substr($0, RSTART + 5, RLENGTH - 5)
+    n = $1
+    gsub(/,/, "", n)
+    if (!(name in ir)) ir[name] = n + 0
+  }
+  END {
+    printf "%-10s %12s %12s %8s\n", "case", "host/step", "bare/step", "ratio"
+    split("AtRest InMotion", cases, " ")
+    for (i = 1; i <= 2; ++i) {
+      c = cases[i]; h = ir["Host" c] / k; b = ir["Bare" c] / k
+      printf "%-10s %12.0f %12.0f %8.2f\n", c, h, b, (b > 0 ? h / b : 0)
+    }
+  }'
