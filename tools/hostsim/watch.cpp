@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <unordered_set>
 
 namespace hostsim {
 
@@ -72,17 +72,52 @@ void Watcher::Add(double t, const std::string &vessel, std::string what) {
 }
 
 void Watcher::Vessels(double t, const std::vector<std::string> &names) {
-    if (haveVessels && names != vessels) {
+    if (haveVessels) {
+        std::vector<std::string> created, deleted;
+        std::unordered_set<std::string> now(names.begin(), names.end());
         for (const auto &n : names)
-            if (std::find(vessels.begin(), vessels.end(), n) == vessels.end()) Add(t, n, "created");
-        for (const auto &n : vessels)
-            if (std::find(names.begin(), names.end(), n) == names.end()) {
-                Add(t, n, "deleted");
-                seen.erase(n);
-            }
+            if (!known.count(n)) created.push_back(n);
+        for (const auto &[n, place] : known)
+            if (!now.count(n)) deleted.push_back(n);
+        for (const auto &n : created) Add(t, n, "created");
+        Gone(t, deleted);
     }
-    vessels = names;
+    known.clear();
+    for (const auto &n : names) known.emplace(n, nextPlace++);
     haveVessels = true;
+}
+
+void Watcher::VesselsChanged(double t, const std::vector<std::string> &created,
+                             const std::vector<std::string> &deleted) {
+    if (!haveVessels) {
+        for (const auto &n : created) known.emplace(n, nextPlace++);
+        haveVessels = true;
+        return;
+    }
+    std::vector<std::string> gone;
+    for (const auto &n : deleted)
+        if (known.count(n)) gone.push_back(n);
+    for (const auto &n : created)
+        if (known.emplace(n, nextPlace).second) {
+            ++nextPlace;
+            Add(t, n, "created");
+        }
+    Gone(t, gone);
+}
+
+void Watcher::Gone(double t, const std::vector<std::string> &names) {
+    std::vector<std::pair<std::uint64_t, const std::string *>> order;
+    for (const auto &n : names) {
+        auto it = known.find(n);
+        if (it != known.end()) order.emplace_back(it->second, &n);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto &[place, n] : order) {
+        Add(t, *n, "deleted");
+        seen.erase(*n);
+        moving.erase(*n);
+        known.erase(*n);
+    }
 }
 
 Snapshot SnapshotOf(const json &d) {
@@ -152,47 +187,62 @@ void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now) 
             Add(t, vessel, std::string(switched[on].size() == 1 ? "light " : "lights ") + IndexList(switched[on]) +
                                (on ? " on" : " off"));
 
-    std::set<std::string> keys;
+    bool anyMoving = false;
     for (size_t i = 0; i < now.points.size(); ++i) {
         const Snapshot::Point &np = now.points[i];
         // Ids need not be unique (or given): a repeated one is told apart by its place.
+        bool repeated = false;
+        for (size_t j = 0; j < i && !repeated; ++j) repeated = now.points[j].id == np.id;
         std::string key = np.id;
-        if (key.empty() || !keys.insert(key).second) key += "#" + std::to_string(i);
-        auto it = s.points.find(key);
-        if (it == s.points.end()) {
-            Point p;
-            std::copy(np.pos, np.pos + 3, p.pos);
-            s.points.emplace(key, p);
+        if (key.empty() || repeated) key += "#" + std::to_string(i);
+        // Points keep their order from one look to the next: try the same place first.
+        Point *p = i < s.points.size() && s.points[i].key == key ? &s.points[i] : nullptr;
+        for (size_t j = 0; !p && j < s.points.size(); ++j)
+            if (s.points[j].key == key) p = &s.points[j];
+        if (!p) {
+            Point fresh;
+            fresh.key = key;
+            std::copy(np.pos, np.pos + 3, fresh.pos);
+            s.points.push_back(std::move(fresh));
             continue;
         }
-        Point &p = it->second;
-        if (!std::equal(np.pos, np.pos + 3, p.pos)) {
-            std::copy(np.pos, np.pos + 3, p.pos);
-            p.moving = true;
-            p.lastMove = t;
-        } else if (p.moving && t > p.lastMove) {
+        if (!std::equal(np.pos, np.pos + 3, p->pos)) {
+            std::copy(np.pos, np.pos + 3, p->pos);
+            p->moving = true;
+            p->lastMove = t;
+        } else if (p->moving && t > p->lastMove) {
             // Standing still is judged across a step: a look between two
             // steps (after a command that does not step) sees the same
             // place at the same time and says nothing of rest.
-            p.moving = false;
-            Add(p.lastMove, vessel, "attachment " + key + " at " + Position(p.pos));
+            p->moving = false;
+            Add(p->lastMove, vessel, "attachment " + key + " at " + Position(p->pos));
         }
     }
+    for (const Point &p : s.points) anyMoving = anyMoving || p.moving;
+    if (anyMoving)
+        moving.insert(vessel);
+    else
+        moving.erase(vessel);
 }
 
 std::vector<Event> Watcher::StillMoving(double t) const {
-    std::vector<Event> moving;
-    for (const auto &[vessel, s] : seen)
-        for (const auto &[key, p] : s.points)
-            if (p.moving)
-                moving.push_back({t, vessel, "attachment " + key + " still moving, at " + Position(p.pos)});
-    return moving;
+    std::vector<Event> out;
+    for (const std::string &vessel : moving) {
+        std::vector<const Point *> points;
+        for (const Point &p : seen.at(vessel).points)
+            if (p.moving) points.push_back(&p);
+        std::sort(points.begin(), points.end(), [](const Point *a, const Point *b) { return a->key < b->key; });
+        for (const Point *p : points)
+            out.push_back({t, vessel, "attachment " + p->key + " still moving, at " + Position(p->pos)});
+    }
+    return out;
 }
 
 void Watcher::Reset() {
     haveVessels = false;
-    vessels.clear();
+    known.clear();
     seen.clear();
+    moving.clear();
 }
 
 }  // namespace hostsim

@@ -12,8 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hostsim {
@@ -46,9 +48,22 @@ class Watcher {
 public:
     // The vessel list now (creation order): names new since the last call are
     // "created", names gone are "deleted". The first call is the baseline.
+    // Linear in the number of names.
     void Vessels(double t, const std::vector<std::string> &names);
+    // The same events for a change told as it happened: created, names that
+    // appeared (in creation order), deleted, names that are gone (in any
+    // order; they are reported in the order they appeared). Costs what the
+    // two lists hold, not what the whole list would. A name in neither list
+    // is taken to be as it was.
+    void VesselsChanged(double t, const std::vector<std::string> &created, const std::vector<std::string> &deleted);
+    // Whether the name is in the vessel list as last told.
+    bool Knows(const std::string &vessel) const { return known.count(vessel) != 0; }
     // What the vessel shows now.
     void Observe(double t, const std::string &vessel, const Snapshot &now);
+    // The vessels with an attachment point that moved when last observed: a
+    // watcher that observes only what changed must observe these again (to
+    // see them come to rest). By name.
+    const std::set<std::string> &MovingVessels() const { return moving; }
     // The attachment points still moving at t, as events where they are now
     // (for a summary made before they come to rest).
     std::vector<Event> StillMoving(double t) const;
@@ -61,6 +76,7 @@ public:
 
 private:
     struct Point {
+        std::string key;  // the id, or id#index where the id is empty or repeated
         double pos[3];
         bool moving = false;
         double lastMove = 0.0;
@@ -68,13 +84,16 @@ private:
     struct Seen {
         std::vector<double> animations;
         std::vector<int> lights;
-        std::map<std::string, Point> points;
+        std::vector<Point> points;  // in the order first seen
     };
     void Add(double t, const std::string &vessel, std::string what);
+    void Gone(double t, const std::vector<std::string> &names);
 
     bool haveVessels = false;
-    std::vector<std::string> vessels;
-    std::map<std::string, Seen> seen;
+    std::unordered_map<std::string, std::uint64_t> known;  // name -> place in the list
+    std::uint64_t nextPlace = 0;
+    std::unordered_map<std::string, Seen> seen;
+    std::set<std::string> moving;
     std::vector<Event> events;
 };
 
