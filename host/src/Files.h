@@ -17,6 +17,8 @@ std::string StripCR(std::string s);
 // blanks and tabs. Does not touch '\r' (StripCR first).
 std::string CleanLine(const std::string &raw);
 bool IEquals(const std::string &a, const std::string &b);
+// The same for texts that end in a zero byte (no string is made).
+bool IEqualsText(const char *a, const char *b);
 bool IStartsWith(const std::string &s, const char *prefix);
 std::string Lower(std::string s);
 

@@ -7,12 +7,14 @@
 #include <VesselAPI.h>
 
 #include "Files.h"
+#include "world/Frames.h"
 #include "world/Mesh.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -123,6 +125,18 @@ public:
     std::vector<TOUCHDOWNVTX> touchdown;
 
     host::Place place;
+    // The global pose last worked out (World.cpp): good while the date and
+    // the world's epoch are those it was made at. The surface point's planet
+    // coordinates are kept with the place values they were made from.
+    struct PoseCache {
+        std::uint64_t epoch = 0;  // 0: none
+        double mjd = 0;
+        host::world::Pose pose;
+        bool haveUp = false;
+        double lng = 0, lat = 0, height = 0;
+        VECTOR3 up{};  // SurfaceUp(lng, lat) * (kEarthRadius + height)
+    };
+    mutable PoseCache poseCache;
 
     // Scenario lines kept for writing back.
     bool verbatim = false;                  // plain vessel: rawBody is written as read
@@ -174,7 +188,7 @@ extern Session *g_session;
 
 // Registry look-ups; null for unknown or stale handles.
 Vessel *VesselOf(OBJHANDLE h);
-Vessel *FindVesselByName(const std::string &name);
+Vessel *FindVesselByName(std::string_view name);
 Attachment *AttachmentOf(ATTACHMENTHANDLE h);
 AnimComponent *ComponentOf(ANIMATIONCOMPONENT_HANDLE h);
 bool IsVesselHandle(OBJHANDLE h);
@@ -214,6 +228,10 @@ VESSELSTATUS2 StatusFromLegacy(const VESSELSTATUS &status);
 Vessel *FocusVessel();
 bool SetFocusVessel(Vessel *v);
 std::vector<std::string> VesselNamesInOrder();
+// The live vessels in creation order: how many, and the one at index (null
+// outside 0..count-1).
+size_t VesselCount();
+Vessel *VesselAtIndex(long index);
 const std::string &RootDir();
 const char *CurrentVesselName();
 double CurrentSimTime();
@@ -224,6 +242,11 @@ Vessel *CreateRuntimeVessel(const std::string &name, const std::string &classNam
 bool RequestDelete(Vessel *v, OBJHANDLE altFocus = nullptr);
 
 // World (World.cpp).
+// Poses are kept between calls: whatever moves a vessel (its place, status
+// or touchdown points, an attachment made, broken or moved, a vessel deleted)
+// calls WorldMoved, and a change of date is seen by itself.
+void WorldMoved();
+const world::Pose &GlobalPose(const Vessel *v);
 VECTOR3 GlobalPos(const Vessel *v);
 MATRIX3 GlobalRot(const Vessel *v);
 VECTOR3 BodyGlobalPos(OBJHANDLE body);

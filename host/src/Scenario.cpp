@@ -201,6 +201,7 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
             if (v) {
                 v->place.body = body;
                 v->kept[SLOT_STATUS].clear();
+                WorldMoved();
             }
             if (st) st->rbody = body == "Earth" ? EarthHandle() : (body == "Sun" ? SunHandle() : nullptr);
         }

@@ -18,13 +18,21 @@ const Vessel *Root(const Vessel *v) {
     return v;
 }
 
-world::Pose RootPose(const Vessel *v) {
-    double mjd = Mjd();
+std::uint64_t g_epoch = 1;
+
+world::Pose RootPose(const Vessel *v, double mjd) {
     world::Pose p;
     if (v->place.status == 1) {
         MATRIX3 er = world::EarthRotation(mjd);
-        VECTOR3 up = world::SurfaceUp(v->place.lng, v->place.lat);
-        p.pos = world::EarthGlobalPos(mjd) + mul(er, up * (world::kEarthRadius + v->place.height));
+        Vessel::PoseCache &c = v->poseCache;
+        if (!c.haveUp || c.lng != v->place.lng || c.lat != v->place.lat || c.height != v->place.height) {
+            c.up = world::SurfaceUp(v->place.lng, v->place.lat) * (world::kEarthRadius + v->place.height);
+            c.lng = v->place.lng;
+            c.lat = v->place.lat;
+            c.height = v->place.height;
+            c.haveUp = true;
+        }
+        p.pos = world::EarthGlobalPos(mjd) + mul(er, c.up);
         p.rot = mul(er, v->place.Rpl);
     } else {
         p.pos = BodyGlobalPos(v->place.body == "Sun" ? SunHandle() : EarthHandle()) + v->place.rpos;
@@ -33,17 +41,27 @@ world::Pose RootPose(const Vessel *v) {
     return p;
 }
 
-world::Pose PoseOf(const Vessel *v, int depth = 0) {
+const world::Pose &PoseOf(const Vessel *v, int depth = 0) {
+    double mjd = Mjd();
+    Vessel::PoseCache &c = v->poseCache;
+    if (c.epoch == g_epoch && c.mjd == mjd) return c.pose;
     if (v->parent && v->parentPoint && v->ownPoint && depth < 1000) {
-        world::Pose parent = PoseOf(v->parent, depth + 1);
-        if (!v->looseHold) return world::ChildPose(parent, FrameOf(v->parentPoint), FrameOf(v->ownPoint));
-        // A loose point keeps the orientation the child had when it was attached.
-        world::Pose p;
-        p.rot = mul(parent.rot, v->looseRot);
-        p.pos = parent.pos + mul(parent.rot, v->parentPoint->pos) - mul(p.rot, v->ownPoint->pos);
-        return p;
+        const world::Pose &parent = PoseOf(v->parent, depth + 1);
+        if (!v->looseHold) {
+            c.pose = world::ChildPose(parent, FrameOf(v->parentPoint), FrameOf(v->ownPoint));
+        } else {
+            // A loose point keeps the orientation the child had when it was attached.
+            world::Pose p;
+            p.rot = mul(parent.rot, v->looseRot);
+            p.pos = parent.pos + mul(parent.rot, v->parentPoint->pos) - mul(p.rot, v->ownPoint->pos);
+            c.pose = p;
+        }
+    } else {
+        c.pose = RootPose(v, mjd);
     }
-    return RootPose(v);
+    c.epoch = g_epoch;
+    c.mjd = mjd;
+    return c.pose;
 }
 
 }  // namespace
@@ -54,6 +72,9 @@ VECTOR3 BodyGlobalPos(OBJHANDLE body) {
     return world::EarthGlobalPos(mjd);
 }
 
+void WorldMoved() { ++g_epoch; }
+
+const world::Pose &GlobalPose(const Vessel *v) { return PoseOf(v); }
 VECTOR3 GlobalPos(const Vessel *v) { return PoseOf(v).pos; }
 MATRIX3 GlobalRot(const Vessel *v) { return PoseOf(v).rot; }
 
@@ -69,6 +90,7 @@ void PutDownOnTouchdown(Vessel *v) {
     v->place.Rpl = mul(world::LevelRotation(v->place.lng, v->place.lat, v->place.hdg), s.tilt);
     v->place.height = s.height;
     v->place.onTouchdown = true;
+    WorldMoved();
 }
 
 void PlaceLandedGiven(Vessel *v, const VECTOR3 &arot, double height) {
@@ -76,6 +98,7 @@ void PlaceLandedGiven(Vessel *v, const VECTOR3 &arot, double height) {
     v->place.Rpl = world::MatrixFromEuler(arot);
     v->place.height = height;
     v->place.onTouchdown = false;
+    WorldMoved();
 }
 
 void SurfaceOf(const Vessel *v, double &lng, double &lat, double &hdg, double &height, MATRIX3 &Rpl) {
@@ -129,6 +152,7 @@ void ApplyStatus(Vessel *v, const VESSELSTATUS2 &st) {
         v->place.onTouchdown = false;
     }
     v->place.placed = true;
+    WorldMoved();
 }
 
 void FillStatus(const Vessel *v, VESSELSTATUS2 &st) {
@@ -192,6 +216,7 @@ bool Attach(Vessel *parent, Attachment *pp, Vessel *child, Attachment *cp) {
     pp->matePoint = cp;
     cp->mate = parent;
     cp->matePoint = pp;
+    WorldMoved();
     return true;
 }
 
@@ -228,6 +253,7 @@ void Detach(Vessel *child) {
         child->place.rpos = p.pos - BodyGlobalPos(EarthHandle());
         child->place.Rgl = p.rot;
     }
+    WorldMoved();
 }
 
 void DetachAll(Vessel *v) {

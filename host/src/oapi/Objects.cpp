@@ -69,23 +69,14 @@ OBJHANDLE oapiGetVesselByName(char *name) {
 }
 
 OBJHANDLE oapiGetVesselByIndex(int index) {
-    std::vector<std::string> dummy;
-    OBJHANDLE r = nullptr;
-    if (host::g_session) {
-        int i = 0;
-        for (const std::string &n : host::VesselNamesInOrder()) {
-            if (i++ == index) {
-                r = host::FindVesselByName(n)->Handle();
-                break;
-            }
-        }
-    }
+    Vessel *v = host::VesselAtIndex(index);
+    OBJHANDLE r = v ? v->Handle() : nullptr;
     HOST_TRACE("oapiGetVesselByIndex", Cur(), {index}, ObjJson(r));
     return r;
 }
 
 DWORD oapiGetVesselCount() {
-    DWORD n = (DWORD)host::VesselNamesInOrder().size();
+    DWORD n = (DWORD)host::VesselCount();
     HOST_TRACE("oapiGetVesselCount", Cur(), json::array(), n);
     return n;
 }
@@ -93,9 +84,9 @@ DWORD oapiGetVesselCount() {
 OBJHANDLE oapiGetObjectByName(char *name) {
     OBJHANDLE r = nullptr;
     if (name) {
-        if (host::IEquals(name, "Sun"))
+        if (host::IEqualsText(name, "Sun"))
             r = host::SunHandle();
-        else if (host::IEquals(name, "Earth"))
+        else if (host::IEqualsText(name, "Earth"))
             r = host::EarthHandle();
         else if (Vessel *v = host::FindVesselByName(name))
             r = v->Handle();

@@ -155,6 +155,7 @@ void DestroyVessel(Vessel *v) {
     v->meshes.clear();
     v->lights.clear();
     v->alive = false;
+    WorldMoved();
     ReleaseModule(m);
     // The focus moves on to another vessel, which hears of it (the old one is gone).
     if (newFocus && !s.shuttingDown) {
@@ -185,7 +186,11 @@ void Host::Step(double dt) {
     s.simt += dt;
     host::trace::SetTime(s.simt);
     double mjd = host::Mjd();
-    std::vector<Vessel *> now = s.order;  // vessels made during the step start next step
+    // Vessels made during the step start next step. The list's memory is
+    // kept from one step to the next.
+    std::vector<Vessel *> now;
+    now.swap(s.stepList);
+    now.assign(s.order.begin(), s.order.end());
     s.inStep = true;
     for (Vessel *v : now)
         if (VESSEL2 *cb = host::Callbacks(v)) {
@@ -198,6 +203,7 @@ void Host::Step(double dt) {
             cb->clbkPostStep(s.simt, dt, mjd);
         }
     s.inStep = false;
+    now.swap(s.stepList);
     host::FlushDeletions();
 }
 

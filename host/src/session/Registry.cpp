@@ -1,6 +1,8 @@
 // The vessel registry: handles, names, records, deferred deletion and the focus.
 #include "session/Session.h"
 
+#include <cctype>
+
 namespace host {
 
 // ---------------------------------------------------------------------------
@@ -22,9 +24,14 @@ Vessel *VesselOf(OBJHANDLE h) {
 
 bool IsVesselHandle(OBJHANDLE h) { return VesselOf(h) != nullptr; }
 
-Vessel *FindVesselByName(const std::string &name) {
+Vessel *FindVesselByName(std::string_view name) {
     if (!g_session) return nullptr;
-    auto it = g_session->byName.find(Lower(name));
+    // The lower-cased key is made in a buffer kept from call to call, so a
+    // look-up allocates nothing once the buffer is long enough.
+    static std::string key;
+    key.assign(name);
+    for (char &c : key) c = (char)std::tolower((unsigned char)c);
+    auto it = g_session->byName.find(key);
     return it == g_session->byName.end() ? nullptr : it->second;
 }
 
@@ -114,6 +121,13 @@ bool ChangeFocus(Vessel *to) {
 
 Vessel *FocusVessel() { return g_session ? g_session->focus : nullptr; }
 bool SetFocusVessel(Vessel *v) { return g_session && ChangeFocus(v); }
+size_t VesselCount() { return g_session ? g_session->order.size() : 0; }
+
+Vessel *VesselAtIndex(long index) {
+    if (!g_session || index < 0 || (size_t)index >= g_session->order.size()) return nullptr;
+    return g_session->order[(size_t)index];
+}
+
 std::vector<std::string> VesselNamesInOrder() {
     std::vector<std::string> names;
     if (g_session)

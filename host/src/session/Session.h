@@ -39,6 +39,7 @@ struct Session {
     std::vector<Vessel *> calls;  // current-vessel stack
     bool inStep = false, loading = false, shuttingDown = false;
     std::vector<Vessel *> pendingDelete;
+    std::vector<Vessel *> stepList;  // Host::Step's copy of order, kept for its memory
 
     ScnDoc doc;
     std::string scnPath;

@@ -166,15 +166,23 @@ void VESSEL::GetRotationMatrix(MATRIX3 &R) const {
 
 void VESSEL::Global2Local(const VECTOR3 &glob, VECTOR3 &loc) const {
     Vessel *v = Live(vessel);
-    if (v && host::Finite3(glob)) loc = tmul(host::GlobalRot(v), glob - host::GlobalPos(v));
-    else if (v) host::Finite("Global2Local", v, {glob.x, glob.y, glob.z});
+    if (v && host::Finite3(glob)) {
+        const host::world::Pose &pose = host::GlobalPose(v);
+        loc = tmul(pose.rot, glob - pose.pos);
+    } else if (v) {
+        host::Finite("Global2Local", v, {glob.x, glob.y, glob.z});
+    }
     HOST_TRACE("Global2Local", NameOf(vessel), {Vec(glob)}, Vec(loc));
 }
 
 void VESSEL::Local2Global(const VECTOR3 &loc, VECTOR3 &glob) const {
     Vessel *v = Live(vessel);
-    if (v && host::Finite3(loc)) glob = mul(host::GlobalRot(v), loc) + host::GlobalPos(v);
-    else if (v) host::Finite("Local2Global", v, {loc.x, loc.y, loc.z});
+    if (v && host::Finite3(loc)) {
+        const host::world::Pose &pose = host::GlobalPose(v);
+        glob = mul(pose.rot, loc) + pose.pos;
+    } else if (v) {
+        host::Finite("Local2Global", v, {loc.x, loc.y, loc.z});
+    }
     HOST_TRACE("Local2Global", NameOf(vessel), {Vec(loc)}, Vec(glob));
 }
 

@@ -36,25 +36,47 @@ MATRIX3 Transpose(const MATRIX3 &m) {
     return _M(m.m11, m.m21, m.m31, m.m12, m.m22, m.m32, m.m13, m.m23, m.m33);
 }
 
-VECTOR3 EarthGlobalPos(double mjd) {
+namespace {
+
+// The Earth's place and rotation at one date. Every pose of a step asks for
+// the same date, so the last one is kept: the almanac runs once per date, and
+// the values are those the formulas give for it, bit for bit. (The host runs
+// one session on one thread.)
+struct EarthState {
+    bool valid = false;
+    double mjd = 0.0;
+    VECTOR3 pos;
+    MATRIX3 rot;
+};
+
+const EarthState &EarthAt(double mjd) {
+    static EarthState earth;
+    if (earth.valid && earth.mjd == mjd) return earth;
     SolarCoords sun = AlmanacSun(mjd);
     double r = sun.distance * kAstronomicalUnit;
     // Geocentric Sun at ecliptic longitude L, latitude 0: conventional
     // (X, Y, Z) = r (cos L, sin L, 0), Orbiter order (X, Z, Y).
-    return _V(-r * std::cos(sun.longitude), 0.0, -r * std::sin(sun.longitude));
-}
-
-MATRIX3 EarthRotation(double mjd) {
+    earth.pos = _V(-r * std::cos(sun.longitude), 0.0, -r * std::sin(sun.longitude));
     double jdUT = mjd + kMjdToJd - DeltaT(mjd) / kSecondsPerDay;
     double theta = GreenwichSiderealAngle(jdUT);
-    double eps = AlmanacSun(mjd).obliquity;
+    double eps = sun.obliquity;
     // Spin: planet +x goes to (cos theta, 0, sin theta) in the equatorial
     // frame (Orbiter axes, y = celestial pole); in this left-handed frame
     // that is the standard rotation about y by -theta.
     // Tilt: equatorial -> ecliptic, the pole (0,1,0) goes to
     // (0, cos eps, sin eps): the standard rotation about x by +eps.
-    return mul(RotX(eps), RotY(-theta));
+    earth.rot = mul(RotX(eps), RotY(-theta));
+    // A date that is not a number matches none and is worked out on every call.
+    earth.mjd = mjd;
+    earth.valid = true;
+    return earth;
 }
+
+}  // namespace
+
+VECTOR3 EarthGlobalPos(double mjd) { return EarthAt(mjd).pos; }
+
+MATRIX3 EarthRotation(double mjd) { return EarthAt(mjd).rot; }
 
 VECTOR3 SurfaceUp(double lng, double lat) {
     return _V(std::cos(lat) * std::cos(lng), std::sin(lat), std::cos(lat) * std::sin(lng));
