@@ -35,13 +35,6 @@ bool IEquals(const std::string &a, const std::string &b) {
     return true;
 }
 
-bool IEqualsText(const char *a, const char *b) {
-    for (;; ++a, ++b) {
-        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
-        if (!*a) return true;
-    }
-}
-
 bool IStartsWith(const std::string &s, const char *prefix) {
     size_t n = std::strlen(prefix);
     if (s.size() < n) return false;

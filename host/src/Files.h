@@ -17,8 +17,17 @@ std::string StripCR(std::string s);
 // blanks and tabs. Does not touch '\r' (StripCR first).
 std::string CleanLine(const std::string &raw);
 bool IEquals(const std::string &a, const std::string &b);
-// The same for texts that end in a zero byte (no string is made).
-bool IEqualsText(const char *a, const char *b);
+// The same for texts that end in a zero byte (no string is made; letters
+// folded as ASCII, as std::tolower does in the C locale the host runs in).
+inline bool IEqualsText(const char *a, const char *b) {
+    for (;; ++a, ++b) {
+        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+        if (unsigned(x - 'A') < 26u) x += 'a' - 'A';
+        if (unsigned(y - 'A') < 26u) y += 'a' - 'A';
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
 bool IStartsWith(const std::string &s, const char *prefix);
 std::string Lower(std::string s);
 

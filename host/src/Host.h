@@ -100,6 +100,19 @@ public:
     bool SetFocus(const std::string &name);
     std::string FocusName() const;
 
+    // What may have changed since the last call, for a tool that watches the
+    // vessels (one watcher per host): the live vessels whose animation
+    // states, lights or attachment points (their number or place) may have
+    // changed, in creation order; the names of vessels created (in creation
+    // order) and deleted since. A vessel made and deleted in between is in
+    // both lists. The first call tells everything since the host was made.
+    struct Changes {
+        std::vector<OBJHANDLE> vessels;
+        std::vector<std::string> created, deleted;
+        bool Empty() const { return vessels.empty() && created.empty() && deleted.empty(); }
+    };
+    Changes TakeChanges();
+
     // The resolved class file of the vessel ("" if none or unknown vessel).
     std::string ClassConfigPath(const std::string &vessel) const;
     // The path of the vessel's loaded module ("" for a plain or unknown vessel).

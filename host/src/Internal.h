@@ -137,6 +137,7 @@ public:
         VECTOR3 up{};  // SurfaceUp(lng, lat) * (kEarthRadius + height)
     };
     mutable PoseCache poseCache;
+    bool touched = false;  // in the watch's journal of changed vessels (Registry.cpp)
 
     // Scenario lines kept for writing back.
     bool verbatim = false;                  // plain vessel: rawBody is written as read
@@ -223,6 +224,10 @@ inline bool Finite3(const VECTOR3 &a) { return std::isfinite(a.x) && std::isfini
 
 // The version-2 record for a legacy one (oapi/Objects.cpp).
 VESSELSTATUS2 StatusFromLegacy(const VESSELSTATUS &status);
+
+// The watch's journal (session/Registry.cpp): the vessel's animation states,
+// lights or attachment points (their number or place) may have changed.
+void Touched(Vessel *v);
 
 // Focus and order (session/Registry.cpp, session/Context.cpp).
 Vessel *FocusVessel();

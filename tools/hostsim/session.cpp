@@ -3,6 +3,7 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -71,17 +72,47 @@ void Session::SetWatching(bool on) {
     if (on == watching_) return;
     watching_ = on;
     watcher_.Reset();
+    baseline_ = false;
     Look();
 }
 
 void Session::Look() {
     if (!watching_) return;
+    Host::Changes changes = host_.TakeChanges();
     double t = host_.SimTime();
-    std::vector<std::string> names = host_.VesselNames();
-    watcher_.Vessels(t, names);
     host::trace::Pause untraced;
-    for (const auto &name : names)
-        if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(*v));
+    if (!baseline_) {
+        // Everything as it is now; what the host told is in it.
+        std::vector<std::string> names = host_.VesselNames();
+        watcher_.Vessels(t, names);
+        for (const auto &name : names)
+            if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(*v));
+        baseline_ = true;
+        return;
+    }
+    // Only what changed, and what was still moving (to see it come to rest).
+    if (changes.Empty() && watcher_.MovingVessels().empty()) return;
+    if (!changes.created.empty() || !changes.deleted.empty()) {
+        // As the lists before and after would show it: a vessel made and gone
+        // in between never was, a name gone and made again stayed.
+        std::vector<std::string> created, deleted;
+        for (const auto &n : changes.created)
+            if (host_.FindVessel(n)) created.push_back(n);
+        for (const auto &n : changes.deleted)
+            if (!host_.FindVessel(n)) deleted.push_back(n);
+        watcher_.VesselsChanged(t, created, deleted);
+    }
+    std::vector<OBJHANDLE> look = std::move(changes.vessels);
+    for (const std::string &name : watcher_.MovingVessels())
+        if (OBJHANDLE h = host_.FindVessel(name)) look.push_back(h);
+    // In creation order (handles count up), as a look at every vessel sees them.
+    std::sort(look.begin(), look.end(), [](OBJHANDLE a, OBJHANDLE b) {
+        return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+    });
+    look.erase(std::unique(look.begin(), look.end()), look.end());
+    for (OBJHANDLE h : look)
+        if (const VESSEL *v = host_.Interface(h))
+            if (watcher_.Knows(v->GetName())) watcher_.Observe(t, v->GetName(), SnapshotOf(*v));
 }
 
 void Session::Note(const std::string &vessel, const std::string &what) {

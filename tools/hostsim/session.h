@@ -48,7 +48,9 @@ public:
     OBJHANDLE Vessel(const std::string &name) const;
 
     // The watch: on by default. Look() records what changed since the last
-    // look (the runner calls it after every command that is not a step).
+    // look (the runner calls it after every command that is not a step). It
+    // costs what changed (the host tells it, Host::TakeChanges), and next to
+    // nothing when nothing did.
     void SetWatching(bool on);
     bool Watching() const { return watching_; }
     void Look();
@@ -81,6 +83,7 @@ private:
     long steps_ = 0;
     std::ostream *trace_;
     bool watching_ = true;
+    bool baseline_ = false;  // the watch has seen every vessel since it (re)started
     Watcher watcher_;
     std::vector<Event> notes_;
     std::map<std::type_index, std::any> state_;

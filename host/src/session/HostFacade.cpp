@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,6 +91,24 @@ std::vector<std::string> Host::VesselNames() const {
     std::vector<std::string> names;
     for (Vessel *v : impl->session.order) names.push_back(v->name);
     return names;
+}
+
+Host::Changes Host::TakeChanges() {
+    host::Session &s = impl->session;
+    Changes c;
+    std::vector<Vessel *> touched;
+    touched.swap(s.touched);
+    for (Vessel *v : touched) {
+        v->touched = false;
+        if (v->alive) c.vessels.push_back(v->Handle());
+    }
+    // Handles are counted up as vessels are made: their order is creation order.
+    std::sort(c.vessels.begin(), c.vessels.end(), [](OBJHANDLE a, OBJHANDLE b) {
+        return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+    });
+    for (const auto &[v, made] : s.listChanges) (made ? c.created : c.deleted).push_back(v->name);
+    s.listChanges.clear();
+    return c;
 }
 
 VESSEL *Host::Interface(OBJHANDLE hVessel) const {

@@ -155,6 +155,7 @@ void DestroyVessel(Vessel *v) {
     v->meshes.clear();
     v->lights.clear();
     v->alive = false;
+    s.listChanges.emplace_back(v, false);
     WorldMoved();
     ReleaseModule(m);
     // The focus moves on to another vessel, which hears of it (the old one is gone).

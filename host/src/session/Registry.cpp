@@ -75,6 +75,8 @@ Vessel *NewRecord(const std::string &name, const std::string &className) {
     s.order.push_back(v);
     s.byId[v->id] = v;
     s.byName[Lower(name)] = v;
+    s.listChanges.emplace_back(v, true);
+    Touched(v);
     return v;
 }
 
@@ -121,6 +123,12 @@ bool ChangeFocus(Vessel *to) {
 
 Vessel *FocusVessel() { return g_session ? g_session->focus : nullptr; }
 bool SetFocusVessel(Vessel *v) { return g_session && ChangeFocus(v); }
+void Touched(Vessel *v) {
+    if (!g_session || !v || v->touched) return;
+    v->touched = true;
+    g_session->touched.push_back(v);
+}
+
 size_t VesselCount() { return g_session ? g_session->order.size() : 0; }
 
 Vessel *VesselAtIndex(long index) {

@@ -39,6 +39,10 @@ struct Session {
     std::vector<Vessel *> calls;  // current-vessel stack
     bool inStep = false, loading = false, shuttingDown = false;
     std::vector<Vessel *> pendingDelete;
+    // What Host::TakeChanges hands out next: vessels touched (Touched), and
+    // vessels created or deleted, in the order it happened.
+    std::vector<Vessel *> touched;
+    std::vector<std::pair<Vessel *, bool>> listChanges;  // true: created
     std::vector<Vessel *> stepList;  // Host::Step's copy of order, kept for its memory
 
     ScnDoc doc;

@@ -52,7 +52,7 @@ struct EarthState {
 const EarthState &EarthAt(double mjd) {
     static EarthState earth;
     if (earth.valid && earth.mjd == mjd) return earth;
-    SolarCoords sun = AlmanacSun(mjd);
+    SolarCoords sun = AlmanacSunEcliptic(mjd);
     double r = sun.distance * kAstronomicalUnit;
     // Geocentric Sun at ecliptic longitude L, latitude 0: conventional
     // (X, Y, Z) = r (cos L, sin L, 0), Orbiter order (X, Z, Y).

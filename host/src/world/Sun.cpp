@@ -69,7 +69,7 @@ double GreenwichSiderealAngle(double jdUT) {
     return WrapTwoPi(WrapDegrees(deg) * kRad);
 }
 
-SolarCoords AlmanacSun(double mjdTT) {
+SolarCoords AlmanacSunEcliptic(double mjdTT) {
     double n = mjdTT - kMjdJ2000;
     double L = WrapDegrees(280.460 + 0.9856474 * n);
     double g = WrapDegrees(357.528 + 0.9856003 * n) * kRad;
@@ -79,6 +79,14 @@ SolarCoords AlmanacSun(double mjdTT) {
     c.longitude = lambda;
     c.obliquity = eps;
     c.distance = 1.00014 - 0.01671 * std::cos(g) - 0.00014 * std::cos(2.0 * g);
+    c.ra = 0.0;
+    c.dec = 0.0;
+    return c;
+}
+
+SolarCoords AlmanacSun(double mjdTT) {
+    SolarCoords c = AlmanacSunEcliptic(mjdTT);
+    double lambda = c.longitude, eps = c.obliquity;
     c.ra = WrapTwoPi(std::atan2(std::cos(eps) * std::sin(lambda), std::cos(lambda)));
     c.dec = std::asin(std::sin(eps) * std::sin(lambda));
     return c;

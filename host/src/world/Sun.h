@@ -34,6 +34,9 @@ struct SolarCoords {
     double longitude, obliquity, distance, ra, dec;
 };
 SolarCoords AlmanacSun(double mjdTT);
+// The same without right ascension and declination (left 0), for callers
+// that need only the ecliptic values: those are the same, bit for bit.
+SolarCoords AlmanacSunEcliptic(double mjdTT);
 
 // The Sun's elevation [rad] above the horizon of east longitude lng,
 // latitude lat [rad], from the almanac formula straight (geocentric, no
