@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace host {
@@ -114,7 +115,46 @@ static std::vector<std::string> Split(const std::string &rel) {
     return parts;
 }
 
+namespace {
+
+// What a session found in its install tree. The tree is taken to hold still
+// while a session runs: a path once found is found again without asking the
+// file system (every vessel of a class resolves the same class file, module
+// and project file); a path not found is looked for again, so a file made
+// meanwhile is found. A file's lines are kept with what stat() told of it and
+// read again when that changes (a file the session wrote, say).
+std::unordered_map<std::string, std::string> g_found;
+
+struct Read {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    struct timespec mtime;
+    std::vector<std::string> lines;
+};
+std::unordered_map<std::string, Read> g_read;
+
+}  // namespace
+
+void ForgetFiles() {
+    g_found.clear();
+    g_read.clear();
+}
+
+static std::string ResolveCaseFresh(const std::string &dir, const std::string &rel);
+
 std::string ResolveCase(const std::string &dir, const std::string &rel) {
+    std::string key = dir;
+    key += '\0';
+    key += rel;
+    auto it = g_found.find(key);
+    if (it != g_found.end()) return it->second;
+    std::string found = ResolveCaseFresh(dir, rel);
+    if (!found.empty()) g_found.emplace(std::move(key), found);
+    return found;
+}
+
+static std::string ResolveCaseFresh(const std::string &dir, const std::string &rel) {
     std::string cur = dir;
     for (const std::string &p : Split(rel)) {
         std::string m = MatchEntry(cur, p);
@@ -168,11 +208,23 @@ File *FileOf(FILEHANDLE h) {
 }
 
 bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
+    struct stat st;
+    bool known = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (known) {
+        auto it = g_read.find(path);
+        if (it != g_read.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+            it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+            it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+            lines = it->second.lines;
+            return true;
+        }
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     lines.clear();
     std::string l;
     while (std::getline(in, l)) lines.push_back(StripCR(l));
+    if (known) g_read[path] = Read{st.st_dev, st.st_ino, st.st_size, st.st_mtim, lines};
     return true;
 }
 

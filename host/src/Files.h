@@ -39,7 +39,9 @@ bool SafeRelativePath(const std::string &name, bool allowLeadingSeparator, std::
 
 // Resolves a relative path under dir without regard to letter case (each part
 // is taken as spelled if it exists, else the first entry that matches without
-// case). Returns the full path of an existing entry, or "" if none.
+// case). Returns the full path of an existing entry, or "" if none. A path
+// found once is found again without asking the file system, until
+// ForgetFiles (the install tree is taken to hold still during a session).
 std::string ResolveCase(const std::string &dir, const std::string &rel);
 // As ResolveCase, for a file that may not exist yet: the folders are resolved
 // (they must exist), the last part is matched if present, else kept as spelled.
@@ -66,7 +68,11 @@ void FreeFile(File *f);
 File *FileOf(FILEHANDLE h);  // null for anything that is not a live file
 
 // Reads a file into f->lines; false if it cannot be read.
+// Lines read last time are handed out again while stat() tells the same of
+// the file (device, inode, size, modification time).
 bool ReadLines(const std::string &path, std::vector<std::string> &lines);
+// Forgets what ResolveCase and ReadLines kept (a session starts or ends).
+void ForgetFiles();
 
 // Config item look-up by the host's rules: value of the first line whose
 // whole key matches without case; false when absent or the value is empty.

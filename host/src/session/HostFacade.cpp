@@ -27,6 +27,7 @@ Host::Host(const std::string &root) : impl(nullptr) {
     std::string r = root;
     while (r.size() > 1 && r.back() == '/') r.pop_back();
     impl->session.root = r;
+    host::ForgetFiles();
     g_session = &impl->session;
 }
 
@@ -38,6 +39,7 @@ Host::~Host() {
     while (!s.order.empty()) host::DestroyVessel(s.order.back());
     hostui::Reset();
     host::ClearMeshes();
+    host::ForgetFiles();
     g_session = nullptr;
     delete impl;
 }
