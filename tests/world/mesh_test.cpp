@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -320,3 +322,61 @@ TEST(GeneratedMobileTower, RigGroupsAreDecksOnTheirHinges) {
 }
 
 }  // namespace
+
+// The mesh reader's numbers come from std::from_chars where strtod is not
+// needed; they must be what strtod reads, bit for bit, on every line of every
+// shipped mesh and on the forms where the two readers differ.
+namespace {
+
+int StrtodNumbers(const char *text, double *out, int max) {
+    int n = 0;
+    while (n < max) {
+        char *end = nullptr;
+        double v = std::strtod(text, &end);
+        if (end == text) break;
+        out[n++] = v;
+        text = end;
+    }
+    return n;
+}
+
+void ExpectSameNumbers(const std::string &line, const std::string &where) {
+    double a[12], b[12];
+    int na = ReadNumbers(line.c_str(), a, 12), nb = StrtodNumbers(line.c_str(), b, 12);
+    ASSERT_EQ(na, nb) << where << ": " << line;
+    for (int i = 0; i < na; ++i)
+        EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(double)), 0) << where << ": " << line << " [" << i << "] " << a[i]
+                                                                 << " vs " << b[i];
+}
+
+}  // namespace
+
+TEST(ReadNumbers, ReadsWhatStrtodReadsOnEveryShippedMesh) {
+    std::vector<std::string> files = {Fixture("ShuttlePB.msh"), Fixture("D3D9Arrow.msh"), Fixture("quadcopter.msh"),
+                                      Generated("ZelmarGRVK_tower_1.msh"), Generated("ZelmarGRVK_tower_2.msh"),
+                                      std::string(ZELMAR_SOURCE_DIR) + "/tests/host/root/Meshes/HostTest/Hinge.msh"};
+    for (const std::string &f : files) {
+        std::istringstream in(ReadFile(f));
+        ASSERT_TRUE(in.str().size() > 0) << f;
+        std::string line;
+        int lines = 0;
+        while (std::getline(in, line)) {
+            ExpectSameNumbers(line, f);
+            // Past a keyword, as the reader skips it.
+            size_t blank = line.find(' ');
+            if (blank != std::string::npos) ExpectSameNumbers(line.substr(blank), f);
+            ++lines;
+        }
+        EXPECT_GT(lines, 10) << f;
+    }
+}
+
+TEST(ReadNumbers, ReadsWhatStrtodReadsWhereTheReadersDiffer) {
+    const char *cases[] = {
+        "1 2 3",         "  -0.5\t+0.25\r",  "+1 +-1",        "-+1",          "--1",         "1e5 1E-5 1e",
+        "1.e3 .5 -.5",   "0x1p3 -0x10 0X1",  "inf -INF nan",  "infinity NaN(1)", "1e400 -1e400", "1e-320 4.9e-324",
+        "12abc 3",       "",                 "   ",           "abc",          "1,2",         "0.1 0.2 0.30000000000000004",
+        "1e+ 2e- 3e+4",  "\v\f7",            "00012 -000.0",  "+",            "-",           ".",
+    };
+    for (const char *c : cases) ExpectSameNumbers(c, "case");
+}

@@ -1,5 +1,6 @@
 #include "world/Mesh.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,39 @@
 namespace host {
 namespace world {
 
+int ReadNumbers(const char *text, double *out, int max) {
+    const char *stop = text + std::strlen(text);
+    int n = 0;
+    while (n < max) {
+        // std::from_chars reads the plain decimal forms (and inf) as strtod
+        // does, several times faster; it skips no blanks and takes no '+'.
+        // strtod is left the rest: hexadecimal, a second sign, NaN (whose
+        // payload from_chars drops), values out of range, and text that is no
+        // number.
+        const char *p = text;
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+        const char *q = p + (*p == '+');
+        const char *digits = q + (*q == '-');
+        bool plain = !(q != p && *q == '-') && !(digits[0] == '0' && (digits[1] | 0x20) == 'x') &&
+                     (digits[0] | 0x20) != 'n';
+        double v = 0.0;
+        const char *end = nullptr;
+        if (plain) {
+            std::from_chars_result r = std::from_chars(q, stop, v);
+            if (r.ec == std::errc()) end = r.ptr;
+        }
+        if (!end) {
+            char *e = nullptr;
+            v = std::strtod(text, &e);
+            end = e;
+        }
+        if (end == text) break;
+        out[n++] = v;
+        text = end;
+    }
+    return n;
+}
+
 namespace {
 
 bool StartsNoCase(const std::string &line, const char *prefix) {
@@ -23,19 +57,6 @@ bool StartsWith(const std::string &line, const char *prefix) {
     return line.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// Up to max numbers read from text, as a C scanf("%lf%lf...") would: stops
-// at the first item that is not a number.
-int ReadNumbers(const char *text, double *out, int max) {
-    int n = 0;
-    while (n < max) {
-        char *end = nullptr;
-        double v = std::strtod(text, &end);
-        if (end == text) break;
-        out[n++] = v;
-        text = end;
-    }
-    return n;
-}
 
 // Reads numbered lines of a stream, with trailing '\r' removed.
 class LineReader {

@@ -76,6 +76,11 @@ struct MeshData {
 // naming the line number.
 bool ParseMesh(std::istream &in, MeshData &out, std::string *error);
 
+// Up to max numbers read from text, as a C scanf("%lf%lf...") would (the
+// same values as strtod reads, bit for bit): stops at the first item that is
+// not a number. Returns how many were read.
+int ReadNumbers(const char *text, double *out, int max);
+
 // ParseMesh on the file at path; a file that cannot be opened is an error.
 bool LoadMeshFile(const std::string &path, MeshData &out, std::string *error);
 
