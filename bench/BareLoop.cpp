@@ -28,15 +28,18 @@ void Step(Pad &pad, double dt, bool moving) {
     Global2Local(pad, global, local);
     bool low = SunLowAt(local / kAstronomicalUnit);
     if (low != pad.sunLow) pad.sunLow = low;
+    AdvanceMainPlatforms(pad.mainPlatforms, dt);
 
-    // The mobile tower: the parent check, then the rail.
+    // The mobile tower: the parent check, the rail, the platforms.
     if (AttachmentStatus(pad) != pad.parent) pad.parent = nullptr;
-    if (!moving) return;
-    RailNotices rn = pad.rail.Step(dt);
-    if (rn.report && IsVessel(pad.parent)) {
-        auto *i = static_cast<Interface *>(VesselInterface(pad.parent));
-        if (dynamic_cast<Family *>(i)) SetAttachmentParams(pad, _V(0.0, 0.0, pad.rail.railPos));
+    if (moving) {
+        RailNotices rn = pad.rail.Step(dt);
+        if (rn.report && IsVessel(pad.parent)) {
+            auto *i = static_cast<Interface *>(VesselInterface(pad.parent));
+            if (dynamic_cast<Family *>(i)) SetAttachmentParams(pad, _V(0.0, 0.0, pad.rail.railPos));
+        }
     }
+    pad.platforms.Step(dt);
 }
 
 Pad MakePad(bool moving) {
@@ -48,6 +51,7 @@ Pad MakePad(bool moving) {
     pad.parent = static_cast<Interface *>(&g_parent);
     pad.point = _V(0.0, 0.0, 0.0);
     pad.rail = RailDrive{};
+    InitMainPlatforms(pad.mainPlatforms);
     if (moving) pad.rail.SetStation(14);  // the far end, 410 m away
     return pad;
 }

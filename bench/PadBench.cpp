@@ -12,8 +12,9 @@
 // Growth from 1,000 to 10,000 pads is printed for each N-series (10 is linear).
 //
 //   zelmar_pads --count=K  runs K steps of each PadStep case outside Google
-//        Benchmark, each in a function of its own, for callgrind
-//        (bench/callgrind.sh reads the instruction counts per step).
+//        Benchmark, each in a function of its own, and K/10 steps of 100
+//        pads, for callgrind (bench/callgrind.sh reads the instruction counts
+//        per step and per pad).
 #include "BareLoop.h"
 #include "Host.h"
 #include "frame/FamilyCodes.h"
@@ -328,6 +329,12 @@ __attribute__((noipa)) void CountBareInMotion(bare::Pad &pad, long k) {
     }
 }
 
+// Steps of a frame of many pads at rest: the step's own work (the Earth's
+// state for the new date, the loop) spread over them, what one more pad costs.
+__attribute__((noipa)) void CountHostFrame(hostsim::Host &host, long k) {
+    for (long i = 0; i < k; ++i) host.Step(kDt);
+}
+
 int Count(long k) {
     // k steps of 0.02 s drive the mobile tower k * 0.035 m at cruise speed at
     // most: k up to 10000 stays within the 410 m of the rails.
@@ -343,7 +350,9 @@ int Count(long k) {
     bare::Pad rest = bare::MakePad(false), moving = bare::MakePad(true);
     CountBareAtRest(rest, k);
     CountBareInMotion(moving, k);
-    std::cout << "ran " << k << " steps of each case\n";
+    // k / 10 steps of 100 pads: 10 times as many pad steps as above.
+    CountHostFrame(Pads(100), k / 10);
+    std::cout << "ran " << k << " steps of each case, " << k / 10 << " steps of 100 pads\n";
     return 0;
 }
 

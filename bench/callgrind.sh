@@ -3,7 +3,8 @@
 # (the machine's load does not change them):
 #   bench/callgrind.sh [BUILD_DIR] [STEPS]     (defaults: build, 2000)
 # Runs zelmar_pads --count=STEPS under valgrind and divides the inclusive
-# instruction count of each case's function by the number of steps.
+# instruction count of each case's function by the number of steps (for
+# AtRest/100, a frame of 100 pads, by the number of pad steps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -12,7 +13,7 @@ out=$(mktemp /tmp/zelmar-callgrind-XXXXXX)
 trap 'rm -f "$out"' EXIT
 valgrind --tool=callgrind --callgrind-out-file="$out" "$build/bench/zelmar_pads" --count="$steps" >/dev/null 2>&1
 callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v k="$steps" '
-  match($0, /Count(Host|Bare)(AtRest|InMotion)/) {
+  match($0, /Count(Host|Bare)(AtRest|InMotion|Frame)/) {
     name = substr($0, RSTART + 5, RLENGTH - 5)
     n = $1
     gsub(/,/, "", n)
@@ -25,4 +26,7 @@ callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v k
       c = cases[i]; h = ir["Host" c] / k; b = ir["Bare" c] / k
       printf "%-10s %12.0f %12.0f %8.2f\n", c, h, b, (b > 0 ? h / b : 0)
     }
+    # A frame of 100 pads at rest, per pad: the step'"'"'s own work shared.
+    h = ir["HostFrame"] / (int(k / 10) * 100); b = ir["BareAtRest"] / k
+    printf "%-10s %12.0f %12.0f %8.2f\n", "AtRest/100", h, b, (b > 0 ? h / b : 0)
   }'

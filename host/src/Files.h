@@ -22,6 +22,10 @@ bool IEquals(const std::string &a, const std::string &b);
 inline bool IEqualsText(const char *a, const char *b) {
     for (;; ++a, ++b) {
         unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+        if (x == y) {
+            if (!x) return true;
+            continue;
+        }
         if (unsigned(x - 'A') < 26u) x += 'a' - 'A';
         if (unsigned(y - 'A') < 26u) y += 'a' - 'A';
         if (x != y) return false;

@@ -193,9 +193,10 @@ Vessel *FindVesselByName(std::string_view name);
 Attachment *AttachmentOf(ATTACHMENTHANDLE h);
 AnimComponent *ComponentOf(ANIMATIONCOMPONENT_HANDLE h);
 bool IsVesselHandle(OBJHANDLE h);
-OBJHANDLE SunHandle();
-OBJHANDLE EarthHandle();
-bool IsBodyHandle(OBJHANDLE h);
+// The bodies' handles: tokens below those counted out to vessels and the rest.
+inline OBJHANDLE SunHandle() { return reinterpret_cast<OBJHANDLE>(std::uintptr_t{1}); }
+inline OBJHANDLE EarthHandle() { return reinterpret_cast<OBJHANDLE>(std::uintptr_t{2}); }
+inline bool IsBodyHandle(OBJHANDLE h) { return h == SunHandle() || h == EarthHandle(); }
 std::uintptr_t NewToken();
 void RegisterAttachment(Attachment *a);
 void UnregisterAttachment(Attachment *a);

@@ -20,10 +20,10 @@ const Vessel *Root(const Vessel *v) {
 
 std::uint64_t g_epoch = 1;
 
-world::Pose RootPose(const Vessel *v, double mjd) {
-    world::Pose p;
+void RootPose(const Vessel *v, double mjd, world::Pose &p) {
     if (v->place.status == 1) {
-        MATRIX3 er = world::EarthRotation(mjd);
+        const world::Pose &earth = world::EarthPose(mjd);
+        const MATRIX3 &er = earth.rot;
         Vessel::PoseCache &c = v->poseCache;
         if (!c.haveUp || c.lng != v->place.lng || c.lat != v->place.lat || c.height != v->place.height) {
             c.up = world::SurfaceUp(v->place.lng, v->place.lat) * (world::kEarthRadius + v->place.height);
@@ -32,13 +32,12 @@ world::Pose RootPose(const Vessel *v, double mjd) {
             c.height = v->place.height;
             c.haveUp = true;
         }
-        p.pos = world::EarthGlobalPos(mjd) + mul(er, c.up);
+        p.pos = earth.pos + mul(er, c.up);
         p.rot = mul(er, v->place.Rpl);
     } else {
         p.pos = BodyGlobalPos(v->place.body == "Sun" ? SunHandle() : EarthHandle()) + v->place.rpos;
         p.rot = v->place.Rgl;
     }
-    return p;
 }
 
 const world::Pose &PoseOf(const Vessel *v, int depth = 0) {
@@ -57,7 +56,7 @@ const world::Pose &PoseOf(const Vessel *v, int depth = 0) {
             c.pose = p;
         }
     } else {
-        c.pose = RootPose(v, mjd);
+        RootPose(v, mjd, c.pose);
     }
     c.epoch = g_epoch;
     c.mjd = mjd;

@@ -30,12 +30,13 @@ json ObjJson(OBJHANDLE h) {
 const char *Cur() { return host::CurrentVesselName(); }
 
 bool ObjPos(OBJHANDLE h, VECTOR3 &p) {
-    if (Vessel *v = host::VesselOf(h)) {
-        p = host::GlobalPos(v);
-        return true;
-    }
+    // The bodies' handles are never a vessel's.
     if (host::IsBodyHandle(h)) {
         p = host::BodyGlobalPos(h);
+        return true;
+    }
+    if (Vessel *v = host::VesselOf(h)) {
+        p = host::GlobalPos(v);
         return true;
     }
     return false;

@@ -192,15 +192,22 @@ void Host::Step(double dt) {
     std::vector<Vessel *> now;
     now.swap(s.stepList);
     now.assign(s.order.begin(), s.order.end());
+    // The current vessel while its callback runs. During the step deletions
+    // wait for its end, so leaving a callback has nothing else to do.
+    struct Current {
+        std::vector<Vessel *> &calls;
+        Current(std::vector<Vessel *> &c, Vessel *v) : calls(c) { calls.push_back(v); }
+        ~Current() { calls.pop_back(); }
+    };
     s.inStep = true;
     for (Vessel *v : now)
         if (VESSEL2 *cb = host::Callbacks(v)) {
-            host::CallScope scope(v);
+            Current scope(s.calls, v);
             cb->clbkPreStep(s.simt, dt, mjd);
         }
     for (Vessel *v : now)
         if (VESSEL2 *cb = host::Callbacks(v)) {
-            host::CallScope scope(v);
+            Current scope(s.calls, v);
             cb->clbkPostStep(s.simt, dt, mjd);
         }
     s.inStep = false;

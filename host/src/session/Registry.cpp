@@ -8,11 +8,6 @@ namespace host {
 // ---------------------------------------------------------------------------
 // Registry
 
-static const std::uintptr_t kSunToken = 1, kEarthToken = 2;
-
-OBJHANDLE SunHandle() { return reinterpret_cast<OBJHANDLE>(kSunToken); }
-OBJHANDLE EarthHandle() { return reinterpret_cast<OBJHANDLE>(kEarthToken); }
-bool IsBodyHandle(OBJHANDLE h) { return h == SunHandle() || h == EarthHandle(); }
 
 std::uintptr_t NewToken() { return g_session ? g_session->nextToken++ : 0; }
 

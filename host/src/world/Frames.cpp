@@ -45,8 +45,7 @@ namespace {
 struct EarthState {
     bool valid = false;
     double mjd = 0.0;
-    VECTOR3 pos;
-    MATRIX3 rot;
+    Pose pose;
 };
 
 const EarthState &EarthAt(double mjd) {
@@ -56,7 +55,7 @@ const EarthState &EarthAt(double mjd) {
     double r = sun.distance * kAstronomicalUnit;
     // Geocentric Sun at ecliptic longitude L, latitude 0: conventional
     // (X, Y, Z) = r (cos L, sin L, 0), Orbiter order (X, Z, Y).
-    earth.pos = _V(-r * std::cos(sun.longitude), 0.0, -r * std::sin(sun.longitude));
+    earth.pose.pos = _V(-r * std::cos(sun.longitude), 0.0, -r * std::sin(sun.longitude));
     double jdUT = mjd + kMjdToJd - DeltaT(mjd) / kSecondsPerDay;
     double theta = GreenwichSiderealAngle(jdUT);
     double eps = sun.obliquity;
@@ -65,7 +64,7 @@ const EarthState &EarthAt(double mjd) {
     // that is the standard rotation about y by -theta.
     // Tilt: equatorial -> ecliptic, the pole (0,1,0) goes to
     // (0, cos eps, sin eps): the standard rotation about x by +eps.
-    earth.rot = mul(RotX(eps), RotY(-theta));
+    earth.pose.rot = mul(RotX(eps), RotY(-theta));
     // A date that is not a number matches none and is worked out on every call.
     earth.mjd = mjd;
     earth.valid = true;
@@ -74,9 +73,11 @@ const EarthState &EarthAt(double mjd) {
 
 }  // namespace
 
-VECTOR3 EarthGlobalPos(double mjd) { return EarthAt(mjd).pos; }
+VECTOR3 EarthGlobalPos(double mjd) { return EarthAt(mjd).pose.pos; }
 
-MATRIX3 EarthRotation(double mjd) { return EarthAt(mjd).rot; }
+MATRIX3 EarthRotation(double mjd) { return EarthAt(mjd).pose.rot; }
+
+const Pose &EarthPose(double mjd) { return EarthAt(mjd).pose; }
 
 VECTOR3 SurfaceUp(double lng, double lat) {
     return _V(std::cos(lat) * std::cos(lng), std::sin(lat), std::cos(lat) * std::sin(lng));

@@ -42,6 +42,10 @@ struct Pose {
 // The Earth's centre in the global frame [m] at date mjd (TT).
 VECTOR3 EarthGlobalPos(double mjd);
 
+// Both at once: the Earth's pose at date mjd (pos: its centre; rot: planet
+// frame -> global). Valid until the next call with another date.
+const Pose &EarthPose(double mjd);
+
 // Planet frame -> global frame at date mjd (TT): the obliquity of date tilt
 // times the rotation by the Greenwich mean sidereal angle (UT = TT - DeltaT).
 MATRIX3 EarthRotation(double mjd);
