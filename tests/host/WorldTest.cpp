@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <unistd.h>
 #include <limits>
@@ -577,3 +578,114 @@ TEST_F(World, ValuesThatAreNotNumbersAreRefused) {
 }
 
 }  // namespace
+
+// Poses are kept between calls: each way of moving a vessel must show at
+// once, and a kept pose must be the one a fresh working-out gives, bit for bit.
+TEST_F(World, KeptPosesFollowEveryWayOfMovingAVessel) {
+    Load(60000, Probe("P", -80.6, 28.6, 90) + Probe("C", 0, 0, 0) + Probe("Q", 20, 20, 0) + Probe("R", 0, 0, 0));
+    VESSEL *p = V("P"), *c = V("C"), *q = V("Q"), *r = V("R");
+    ATTACHMENTHANDLE down = p->GetAttachmentHandle(false, 0), up = c->GetAttachmentHandle(true, 0);
+    ATTACHMENTHANDLE spare = r->GetAttachmentHandle(false, 0);
+    double k = 0;
+    auto pos = [](VESSEL *v) {
+        VECTOR3 x;
+        v->GetGlobalPos(x);
+        return x;
+    };
+    auto same = [](const VECTOR3 &a, const VECTOR3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    VESSELSTATUS2 moved{};
+    moved.version = 2;
+    const struct {
+        const char *what;
+        VESSEL *watched;
+        std::function<void()> move;
+    } movers[] = {
+        {"attached", c, [&] { ASSERT_TRUE(p->AttachChild(c->GetHandle(), down, up)); }},
+        {"its point moved", c, [&] { p->SetAttachmentParams(down, _V(0, 0, 300), _V(0, -1, 0), _V(0, 0, 1)); }},
+        {"the parent's state set", c,
+         [&] {
+             p->GetStatusEx(&moved);
+             moved.surf_lng += 0.001;
+             p->DefSetStateEx(&moved);
+         }},
+        {"the parent's touchdown points", c,
+         [&] {
+             TOUCHDOWNVTX td[3] = {{_V(0, -9, 10), 1e7, 1e5, 1, 1}, {_V(-10, -9, -10), 1e7, 1e5, 1, 1},
+                                   {_V(10, -9, -10), 1e7, 1e5, 1, 1}};
+             p->SetTouchdownPoints(td, 3);
+         }},
+        {"time", c, [&] { h.Step(10.0); }},
+        {"detached", c, [&] { ASSERT_TRUE(p->DetachChild(down)); }},
+        {"its own state set", c,
+         [&] {
+             c->GetStatusEx(&moved);
+             moved.surf_lat += 0.001;
+             c->DefSetStateEx(&moved);
+         }},
+        {"attached again", c, [&] { ASSERT_TRUE(q->AttachChild(c->GetHandle(), q->GetAttachmentHandle(false, 0), up)); }},
+        {"the parent deleted", c,
+         [&] {
+             q->SetAttachmentParams(q->GetAttachmentHandle(false, 0), _V(50, 0, 0), _V(0, -1, 0), _V(0, 0, 1));
+             ASSERT_TRUE(h.DeleteVessel("Q"));
+         }},
+    };
+    for (const auto &m : movers) {
+        VECTOR3 before = pos(m.watched), again = pos(m.watched);
+        EXPECT_TRUE(same(before, again)) << m.what;
+        m.move();
+        VECTOR3 after = pos(m.watched);
+        EXPECT_FALSE(same(after, before) && std::string(m.what) != "the parent deleted") << m.what;
+        // A point moved on a vessel that carries nothing makes every pose be
+        // worked out afresh: the same numbers as the kept one.
+        r->SetAttachmentParams(spare, _V(++k, 0, 0), _V(0, -1, 0), _V(0, 0, 1));
+        EXPECT_TRUE(same(pos(m.watched), after)) << m.what;
+    }
+}
+
+// What the host tells a watcher: only what changed since it last asked.
+TEST_F(World, TakeChangesTellsWhatChangedAndNothingElse) {
+    Load(60000, Probe("A", -80.6, 28.6, 90) + Probe("B", 0, 0, 0));
+    hostsim::Host::Changes first = h.TakeChanges();
+    EXPECT_EQ(first.created, (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(h.TakeChanges().Empty());
+    h.Step(1.0);
+    EXPECT_TRUE(h.TakeChanges().Empty()) << "nothing watched changes at rest";
+
+    VESSEL *a = V("A"), *b = V("B");
+    UINT anim = b->CreateAnimation(0.0);
+    LightEmitter *light = a->AddPointLight(_V(0, 0, 0), 10, 1, 0, 0, {1, 1, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
+    hostsim::Host::Changes c = h.TakeChanges();
+    EXPECT_EQ(c.vessels, (std::vector<OBJHANDLE>{a->GetHandle(), b->GetHandle()})) << "in creation order";
+
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        VESSEL *touched;
+    } changes[] = {
+        {"an animation's state", [&] { b->SetAnimation(anim, 0.5); }, b},
+        {"a light switched", [&] { light->Activate(false); }, a},
+        {"a point moved", [&] { a->SetAttachmentParams(a->GetAttachmentHandle(false, 0), _V(1, 2, 3), _V(0, 1, 0), _V(0, 0, 1)); }, a},
+        {"a point made", [&] { b->CreateAttachment(true, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "NEW"); }, b},
+        {"a point deleted", [&] { b->DelAttachment(b->GetAttachmentHandle(true, b->AttachmentCount(true) - 1)); }, b},
+        {"an animation deleted", [&] { b->DelAnimation(anim); }, b},
+        {"the lights cleared", [&] { a->ClearLightEmitters(); }, a},
+    };
+    for (const auto &ch : changes) {
+        ch.change();
+        hostsim::Host::Changes got = h.TakeChanges();
+        EXPECT_EQ(got.vessels, (std::vector<OBJHANDLE>{ch.touched->GetHandle()})) << ch.what;
+        EXPECT_TRUE(got.created.empty() && got.deleted.empty()) << ch.what;
+    }
+
+    VESSELSTATUS2 st{};
+    st.version = 2;
+    a->GetStatusEx(&st);
+    ASSERT_TRUE(h.CreateVessel("N", "HostTest\\Probe", st));
+    ASSERT_TRUE(h.DeleteVessel("B"));
+    ASSERT_TRUE(h.CreateVessel("M", "HostTest\\Probe", st));
+    ASSERT_TRUE(h.DeleteVessel("M"));
+    hostsim::Host::Changes list = h.TakeChanges();
+    EXPECT_EQ(list.created, (std::vector<std::string>{"N", "M"}));
+    EXPECT_EQ(list.deleted, (std::vector<std::string>{"B", "M"}));
+    EXPECT_EQ(list.vessels, (std::vector<OBJHANDLE>{h.FindVessel("N")})) << "the live ones only";
+}
