@@ -15,6 +15,9 @@
 //        Benchmark, each in a function of its own, and K/10 steps of 100
 //        pads, for callgrind (bench/callgrind.sh reads the instruction counts
 //        per step and per pad).
+//   zelmar_pads --count-pads=N  loads N pads, runs 10 host steps and 10
+//        hostsim steps, saves and ends, for callgrind (bench/callgrind.sh
+//        --pads N: instructions per pad of each part).
 #include "BareLoop.h"
 #include "Host.h"
 #include "frame/FamilyCodes.h"
@@ -356,12 +359,51 @@ int Count(long k) {
     return 0;
 }
 
+__attribute__((noipa)) void CountHostsimFrame(hostsim::Session &session, long k) {
+    for (long i = 0; i < k; ++i) session.Step(kDt);
+}
+
+__attribute__((noipa)) void CountLoad(const std::string &path) {
+    g_host = std::make_unique<hostsim::Host>(ZELMAR_ROOT);
+    g_host->LoadScenario(path);
+}
+
+__attribute__((noipa)) std::string CountSave(hostsim::Host &host) { return host.ScenarioText(); }
+
+__attribute__((noipa)) void CountEnd() { g_host.reset(); }
+
+// n pads: loaded, 10 steps through the host, 10 through hostsim's step with
+// its watch, saved, ended; each part in a function of its own.
+int CountFrames(long n) {
+    if (n < 1 || n > 100000) {
+        std::cerr << "zelmar_pads: --count-pads takes 1 to 100000 pads\n";
+        return 2;
+    }
+    std::string path = PadScenario(n);
+    g_host.reset();
+    CountLoad(path);
+    g_pads = n;
+    g_host->Step(kDt);
+    CountHostFrame(*g_host, 10);
+    {
+        HostsimRun run(*g_host);
+        CountHostsimFrame(*run.session, 10);
+    }
+    benchmark::DoNotOptimize(CountSave(*g_host));
+    CountEnd();
+    g_pads = -1;
+    std::cout << "ran " << n << " pads: load, 10 host steps, 10 hostsim steps, save, end\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     int rc = 0;
     if (argc == 2 && std::strncmp(argv[1], "--count=", 8) == 0) {
         rc = Count(std::atol(argv[1] + 8));
+    } else if (argc == 2 && std::strncmp(argv[1], "--count-pads=", 13) == 0) {
+        rc = CountFrames(std::atol(argv[1] + 13));
     } else {
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

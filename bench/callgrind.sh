@@ -5,12 +5,33 @@
 # Runs zelmar_pads --count=STEPS under valgrind and divides the inclusive
 # instruction count of each case's function by the number of steps (for
 # AtRest/100, a frame of 100 pads, by the number of pad steps).
+#   bench/callgrind.sh --pads N [BUILD_DIR]
+# Instructions per pad of loading N pads, a host step, hostsim's step (with
+# its watch), the save and the end (zelmar_pads --count-pads=N).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-steps=${2:-2000}
 out=$(mktemp /tmp/zelmar-callgrind-XXXXXX)
 trap 'rm -f "$out"' EXIT
+if [ "${1:-}" = --pads ]; then
+  pads=$2
+  build=${3:-build}
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$build/bench/zelmar_pads" --count-pads="$pads" >/dev/null 2>&1
+  callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v n="$pads" '
+    match($0, /Count(Load|HostFrame|HostsimFrame|Save|End)\(/) {
+      name = substr($0, RSTART + 5, RLENGTH - 6)
+      v = $1
+      gsub(/,/, "", v)
+      if (!(name in ir)) ir[name] = v + 0
+    }
+    END {
+      printf "%d pads, instructions per pad\n", n
+      printf "  load %.0f  host step %.0f  hostsim step %.0f  save %.0f  end %.0f\n", ir["Load"] / n,
+             ir["HostFrame"] / (10 * n), ir["HostsimFrame"] / (10 * n), ir["Save"] / n, ir["End"] / n
+    }'
+  exit 0
+fi
+build=${1:-build}
+steps=${2:-2000}
 valgrind --tool=callgrind --callgrind-out-file="$out" "$build/bench/zelmar_pads" --count="$steps" >/dev/null 2>&1
 callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v k="$steps" '
   match($0, /Count(Host|Bare)(AtRest|InMotion|Frame)/) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -277,9 +278,7 @@ bool ParseVecItem(const std::string &value, VECTOR3 &v) {
 }
 
 std::string FormatFloat2024(double d) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.6f", d);
-    std::string s = buf;
+    std::string s = Fixed(d, 6);
     if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.push_back('0');
@@ -295,6 +294,13 @@ std::string FormatFloatCfg(double d) {
 
 std::string Fixed(double d, int n) {
     char buf[400];
+    // std::to_chars writes what "%.*f" writes in the C locale, without the
+    // format's parsing and the multi-precision digits printf works through:
+    // a save writes a few of these for every vessel.
+    if (std::isfinite(d) && n >= 0) {
+        std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, n);
+        if (r.ec == std::errc()) return std::string(buf, r.ptr);
+    }
     std::snprintf(buf, sizeof buf, "%.*f", n, d);
     return buf;
 }

@@ -93,7 +93,7 @@ bool ParseVecItem(const std::string &value, VECTOR3 &v);
 std::string FormatFloat2024(double d);
 // The config writer's float format (6 significant digits, %g-like).
 std::string FormatFloatCfg(double d);
-// Fixed notation with n decimals.
+// Fixed notation with n decimals, as printf's "%.*f" writes it.
 std::string Fixed(double d, int n);
 
 // The path a oapiOpenFile name maps to under root (the install tree), or ""

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,27 @@ TEST(ScenarioFloatFormat, MatchesThe2024Writer) {
         {0.0000006, "0.000001"}, {-300, "-300.0"},
     };
     for (const FloatCase &c : cases) EXPECT_EQ(host::FormatFloat2024(c.value), c.text) << c.value;
+}
+
+// Fixed is written with std::to_chars: it must give what "%.*f" gives, on
+// halfway cases, signs of zero, the smallest and largest values, and a spread
+// of ordinary ones at every precision a save uses and more.
+TEST(FixedFormat, WritesWhatPrintfWrites) {
+    std::vector<double> values = {0.0,     -0.0,    0.5,      1.5,      2.5,     -2.5,   0.125,  0.375,
+                                  1.0005,  -1.0005, 0.045,    1e-7,     -1e-7,   1e22,   1e300,  -1e300,
+                                  5e-324,  2.2250738585072014e-308, 1.7976931348623157e308, 28.6082,
+                                  -80.6041, 90.0,   123456.78949999999, 0.1 + 0.2};
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 2000; ++i) {
+        double mag = std::pow(10.0, std::uniform_real_distribution<double>(-8, 12)(rng));
+        values.push_back(std::uniform_real_distribution<double>(-mag, mag)(rng));
+    }
+    char want[512];
+    for (double v : values)
+        for (int n = 0; n <= 10; ++n) {
+            std::snprintf(want, sizeof want, "%.*f", n, v);
+            ASSERT_EQ(host::Fixed(v, n), want) << v << " with " << n << " decimals";
+        }
 }
 
 TEST(ConfigFloatFormat, IsSixSignificantDigits) {
