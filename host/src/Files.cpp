@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -134,13 +135,17 @@ struct Read {
     std::vector<std::string> lines;
 };
 std::unordered_map<std::string, Read> g_read;
+std::unordered_map<std::string, std::string> g_classes;  // class files found, by (root, class)
 
 }  // namespace
 
 void ForgetFiles() {
     g_found.clear();
     g_read.clear();
+    g_classes.clear();
 }
+
+static std::string ClassConfigFileFresh(const std::string &root, const std::string &className, std::string *why);
 
 static std::string ResolveCaseFresh(const std::string &dir, const std::string &rel);
 
@@ -179,6 +184,18 @@ std::string ResolveCaseForWrite(const std::string &dir, const std::string &rel) 
 }
 
 std::string ClassConfigFile(const std::string &root, const std::string &className, std::string *why) {
+    // Asked for every vessel, up to three times: a class found is found again.
+    std::string key = root;
+    key += '\0';
+    key += className;
+    auto it = g_classes.find(key);
+    if (it != g_classes.end()) return it->second;
+    std::string p = ClassConfigFileFresh(root, className, why);
+    if (!p.empty()) g_classes.emplace(std::move(key), p);
+    return p;
+}
+
+static std::string ClassConfigFileFresh(const std::string &root, const std::string &className, std::string *why) {
     std::string rel, bad;
     if (!SafeRelativePath(className, true, rel, &bad)) {
         if (why) *why = "refused: " + bad + " would lead outside the install tree";
@@ -229,22 +246,45 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
     return true;
 }
 
+namespace {
+
+bool IEqualsView(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+    return true;
+}
+
+// CleanLine without making a string.
+std::string_view CleanView(std::string_view s) {
+    s = s.substr(0, s.find(';'));
+    size_t e = s.find_last_not_of(" \t");
+    if (e == std::string_view::npos) return {};
+    s = s.substr(0, e + 1);
+    return s.substr(s.find_first_not_of(" \t"));
+}
+
+}  // namespace
+
 bool FindItem(const File *f, const char *item, std::string &value) {
     if (!f || !item) return false;
+    // Every vessel's class set-up asks for a dozen keys: the lines are read
+    // in place, and only the value found is copied.
+    const std::string_view want(item);
     for (const std::string &raw : f->lines) {
         if (raw.size() > 511) return false;  // the host's 512-byte line buffer ends the search
-        std::string l = CleanLine(raw);
-        if (IEquals(l, "END_PARSE")) return false;
+        std::string_view l = CleanView(raw);
+        if (IEqualsView(l, "END_PARSE")) return false;
         size_t eq = l.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = l.substr(0, eq);
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = l.substr(0, eq);
         size_t e = key.find_last_not_of(" \t");
-        key = (e == std::string::npos) ? "" : key.substr(0, e + 1);
-        if (!IEquals(key, item)) continue;
-        std::string val = l.substr(eq + 1);
+        key = (e == std::string_view::npos) ? std::string_view() : key.substr(0, e + 1);
+        if (!IEqualsView(key, want)) continue;
+        std::string_view val = l.substr(eq + 1);
         size_t b = val.find_first_not_of(" \t");
-        if (b == std::string::npos) return false;
-        value = val.substr(b);
+        if (b == std::string_view::npos) return false;
+        value.assign(val.substr(b));
         return true;
     }
     return false;
