@@ -277,7 +277,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                // "Load/10000/iterations:3" is paired as "Load/10000".
+                std::string name = r.benchmark_name();
+                size_t fixed = name.find("/iterations:");
+                if (fixed != std::string::npos) name.erase(fixed);
+                times[name] = r.GetAdjustedCPUTime();
+            }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
