@@ -113,6 +113,9 @@ public:
     };
     Changes TakeChanges();
 
+    // The vessel's class as its scenario line or creation named it ("" for an
+    // unknown vessel): Describe(name)["class"] without the rest.
+    std::string ClassName(const std::string &vessel) const;
     // The resolved class file of the vessel ("" if none or unknown vessel).
     std::string ClassConfigPath(const std::string &vessel) const;
     // The path of the vessel's loaded module ("" for a plain or unknown vessel).

@@ -133,10 +133,9 @@ std::string Session::Summary() {
       << (steps_ == 1 ? " step" : " steps") << ")\n";
     std::string vessels;
     for (const auto &name : host_.VesselNames()) {
-        nlohmann::json d = host_.Describe(name);
-        auto cls = d.find("class");
-        vessels += (vessels.empty() ? "" : ", ") + name;
-        if (cls != d.end() && cls->is_string()) vessels += " (" + cls->get<std::string>() + ")";
+        // The class alone: a whole description of every vessel would cost
+        // more than the run itself for thousands of vessels.
+        vessels += (vessels.empty() ? "" : ", ") + name + " (" + host_.ClassName(name) + ")";
     }
     s << "  vessels   " << (vessels.empty() ? "none" : vessels) << "\n";
     if (!watching_ && events.empty()) {

@@ -95,6 +95,11 @@ std::vector<std::string> Host::VesselNames() const {
     return names;
 }
 
+std::string Host::ClassName(const std::string &vessel) const {
+    Vessel *v = host::FindVesselByName(vessel);
+    return v ? v->className : "";
+}
+
 Host::Changes Host::TakeChanges() {
     host::Session &s = impl->session;
     Changes c;
