@@ -276,14 +276,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                // "Load/10000/iterations:3" is paired as "Load/10000".
-                std::string name = r.benchmark_name();
-                size_t fixed = name.find("/iterations:");
-                if (fixed != std::string::npos) name.erase(fixed);
-                times[name] = r.GetAdjustedCPUTime();
-            }
+        for (const Run &r : runs) {
+            if (r.error_occurred) continue;
+            // With repetitions, the median is the figure; "Load/10000/iterations:3"
+            // is paired as "Load/10000".
+            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            std::string name = r.run_name.str();
+            size_t fixed = name.find("/iterations:");
+            if (fixed != std::string::npos) name.erase(fixed);
+            size_t reps = name.find("/repeats:");
+            if (reps != std::string::npos) name.erase(reps);
+            if (median || !times.count(name)) times[name] = r.GetAdjustedCPUTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
