@@ -139,6 +139,8 @@ std::unordered_map<std::string, std::string> g_classes;  // class files found, b
 
 }  // namespace
 
+void ForgetLines(const std::string &path) { g_read.erase(path); }
+
 void ForgetFiles() {
     g_found.clear();
     g_read.clear();

@@ -77,6 +77,9 @@ File *FileOf(FILEHANDLE h);  // null for anything that is not a live file
 bool ReadLines(const std::string &path, std::vector<std::string> &lines);
 // Forgets what ResolveCase and ReadLines kept (a session starts or ends).
 void ForgetFiles();
+// Forgets the lines kept of one file: the host rewrote it in place (stat()
+// might tell the same of it within the file system's clock tick).
+void ForgetLines(const std::string &path);
 
 // Config item look-up by the host's rules: value of the first line whose
 // whole key matches without case; false when absent or the value is empty.

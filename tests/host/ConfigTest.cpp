@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -235,6 +237,37 @@ TEST_F(OapiFiles, WritersAndReadBack) {
     EXPECT_EQ(v.y, 1e6);
     oapiCloseFile(r, FILE_IN);
     std::remove((std::string(HOST_TEST_ROOT) + "/" + name).c_str());
+}
+
+// Files are read once while they stay as they are: a file the host writes
+// again, or another writer changes, is read anew; one that appears is found.
+TEST_F(OapiFiles, AFileReadAgainShowsWhatItHoldsNow) {
+    const std::string name = "rewritten_by_test_" + std::to_string(getpid()) + ".cfg";
+    const std::string path = std::string(HOST_TEST_ROOT) + "/" + name;
+    char key[] = "Count";
+    auto read = [&] {
+        int n = -1;
+        FILEHANDLE r = oapiOpenFile(name.c_str(), FILE_IN_ZEROONFAIL, ROOT);
+        if (!r) return -2;
+        oapiReadItem_int(r, key, n);
+        oapiCloseFile(r, FILE_IN);
+        return n;
+    };
+    auto write = [&](int n) {
+        FILEHANDLE w = oapiOpenFile(name.c_str(), FILE_OUT, ROOT);
+        ASSERT_NE(w, nullptr);
+        oapiWriteItem_int(w, key, n);
+        oapiCloseFile(w, FILE_OUT);
+    };
+    EXPECT_EQ(read(), -2) << "not there yet";
+    write(1);
+    EXPECT_EQ(read(), 1) << "made since the last look";
+    write(2);  // the same size, at once: only the host knows it changed
+    EXPECT_EQ(read(), 2);
+    EXPECT_EQ(read(), 2);
+    std::ofstream(path, std::ios::trunc) << "Count = 345\n";  // another writer, another size
+    EXPECT_EQ(read(), 345);
+    std::remove(path.c_str());
 }
 
 TEST_F(OapiFiles, AnimStateLinesRoundTrip) {

@@ -147,6 +147,7 @@ void oapiCloseFile(FILEHANDLE file, FileAccessMode mode) {
         std::ofstream out(f->path, std::ios::binary | std::ios::trunc);
         out << f->out;
         if (!out) host::Logf("Warning: %s could not be written", f->path.c_str());
+        host::ForgetLines(f->path);
     }
     host::FreeFile(f);
 }
