@@ -5,14 +5,16 @@
 // function of the API, whose callee-cleans convention a shared trap could not
 // honour).
 //
-//   Orbiter.exe MODULE.dll [-exit] [-dialog ID]...
+//   Orbiter.exe MODULE.dll [-exit] [-editor] [-dialog ID]...
 //
 // Loads the module with LoadLibrary and checks: InitLib ran once with the
 // module's instance and called its InitModule (when it exports one);
 // ModuleDate and GetModuleVersion answer; the version block reads 5.1.0.0
 // through the version API; each dialog template ID is created by user32 (its
-// controls are printed, one JSON object a line, to compare with the stand-in
-// host's); with -exit, FreeLibrary calls the module's ExitModule with its
+// controls are printed, "control" and one JSON object a line, to compare
+// with the stand-in host's: windows/tests/load_test.sh); with -editor,
+// secInit adds its scenario editor pages to a window acting as the editor,
+// and each is created with the module's own page procedure; with -exit, FreeLibrary calls the module's ExitModule with its
 // instance. Prints "ok ..." or "FAIL ..." a check; exits 0 when all pass.
 #include <windows.h>
 #include <commctrl.h>
@@ -89,26 +91,52 @@ const char *KindOf(HWND control) {
 }
 
 struct DialogListing {
-    int templateId;
     int controls;
 };
 
+// One line a control, "control {...}", its members named and ordered as the
+// stand-in host's `dialog` and `page` print them.
 BOOL CALLBACK PrintControl(HWND control, LPARAM param) {
     DialogListing *listing = reinterpret_cast<DialogListing *>(param);
     char text[256] = "";
     GetWindowTextA(control, text, sizeof text);
     const char *kind = KindOf(control);
-    printf("{\"template\": %d, \"id\": %d, \"kind\": \"%s\", \"text\": ", listing->templateId,
-           GetDlgCtrlID(control), kind);
-    PrintJsonString(text);
+    printf("control {");
     if (!strcmp(kind, "radio") || !strcmp(kind, "checkbox"))
-        printf(", \"checked\": %s", SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "true" : "false");
+        printf("\"checked\":%s,", SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "true" : "false");
+    printf("\"id\":%d,\"kind\":\"%s\",", GetDlgCtrlID(control), kind);
+    if (!strcmp(kind, "edit")) printf("\"limit\":%ld,", static_cast<long>(SendMessageA(control, EM_GETLIMITTEXT, 0, 0)));
+    printf("\"text\":");
+    PrintJsonString(text);
     printf("}\n");
     ++listing->controls;
     return TRUE;
 }
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+// The scenario editor's side of secInit: the pages a module adds.
+const UINT SCNEDITOR_MESSAGE = WM_USER;
+const WORD SCNEDITOR_ADDPAGEBUTTON = 0x02;
+struct EditorPage {
+    char label[32];
+    HINSTANCE hDLL;
+    WORD resId;
+    DLGPROC proc;
+};
+EditorPage g_pages[8];
+int g_pageCount = 0;
+
+LRESULT CALLBACK EditorWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == SCNEDITOR_MESSAGE && LOWORD(wParam) == SCNEDITOR_ADDPAGEBUTTON) {
+        if (g_pageCount == 8) return FALSE;
+        memcpy(&g_pages[g_pageCount++], reinterpret_cast<const void *>(lParam), sizeof(EditorPage));
+        return TRUE;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void PrintControls(HWND dlg, int id);
 
 // The editor pages are child templates: they need a parent, as the
 // scenario editor's window is.
@@ -119,11 +147,50 @@ void CheckDialog(HMODULE module, int id, HWND parent) {
     what[sizeof what - 1] = '\0';
     Check(dlg != 0, what);
     if (!dlg) return;
-    DialogListing listing = {id, 0};
+    PrintControls(dlg, id);
+    DestroyWindow(dlg);
+}
+
+void PrintControls(HWND dlg, int id) {
+    char what[96];
+    printf("dialog %d\n", id);
+    DialogListing listing = {0};
     EnumChildWindows(dlg, PrintControl, reinterpret_cast<LPARAM>(&listing));
     snprintf(what, sizeof what - 1, "dialog %d has controls", id);
+    what[sizeof what - 1] = '\0';
     Check(listing.controls > 0, what);
-    DestroyWindow(dlg);
+}
+
+// As the scenario editor does: secInit adds the pages, each page is created
+// from its template with the module's own procedure (no vessel: lParam 0).
+void CheckEditorPages(HMODULE module) {
+    typedef void (*SecInitFunc)(HWND, void *);
+    SecInitFunc secInit = reinterpret_cast<SecInitFunc>(GetProcAddress(module, "secInit"));
+    Check(secInit != 0, "the module exports secInit");
+    if (!secInit) return;
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = EditorWindowProc;
+    wc.hInstance = GetModuleHandleA(0);
+    wc.lpszClassName = "ZelmarStubEditor";
+    RegisterClassA(&wc);
+    HWND editor = CreateWindowExA(0, wc.lpszClassName, "Scenario editor", WS_POPUP, 0, 0, 400, 300, 0, 0,
+                                  wc.hInstance, 0);
+    Check(editor != 0, "editor window");
+    if (!editor) return;
+    secInit(editor, 0);
+    Check(g_pageCount == 2, "secInit added two pages");
+    for (int i = 0; i < g_pageCount; ++i) {
+        const EditorPage &p = g_pages[i];
+        printf("page \"%.*s\" template %u\n", static_cast<int>(sizeof p.label), p.label, unsigned(p.resId));
+        Check(p.hDLL == module && p.proc != 0, "the page names the module's instance and a procedure");
+        HWND page = CreateDialogParamA(p.hDLL, MAKEINTRESOURCEA(p.resId), editor, p.proc, 0);
+        Check(page != 0, "page created from the module's template with its procedure");
+        if (!page) continue;
+        PrintControls(page, p.resId);
+        DestroyWindow(page);
+    }
+    DestroyWindow(editor);
 }
 
 void CheckVersionBlock(HMODULE module) {
@@ -156,7 +223,7 @@ void CheckVersionBlock(HMODULE module) {
 
 int Run(int argc, char **argv) {
     if (argc < 2) {
-        printf("usage: Orbiter.exe MODULE.dll [-exit] [-dialog ID]...\n");
+        printf("usage: Orbiter.exe MODULE.dll [-exit] [-editor] [-dialog ID]...\n");
         return 2;
     }
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
@@ -186,6 +253,7 @@ int Run(int argc, char **argv) {
     HWND parent = CreateWindowExA(0, "STATIC", "editor", WS_POPUP, 0, 0, 400, 300, 0, 0, 0, 0);
     for (int i = 2; i < argc; ++i) {
         if (!strcmp(argv[i], "-exit")) checkExit = true;
+        else if (!strcmp(argv[i], "-editor")) CheckEditorPages(module);
         else if (!strcmp(argv[i], "-dialog") && i + 1 < argc) CheckDialog(module, atoi(argv[++i]), parent);
     }
 
