@@ -26,7 +26,8 @@ function(zelmar_add_module name)
       # the static one: see the top CMakeLists.txt).
       target_link_options(${name} PRIVATE /MANIFEST:NO /NODEFAULTLIB:msvcrt.lib /NODEFAULTLIB:msvcprt.lib)
     endif()
-    install(TARGETS ${name} RUNTIME DESTINATION Modules LIBRARY DESTINATION Modules)
+    # The DLL alone: its import library is of no use to the simulator.
+    install(FILES $<TARGET_FILE:${name}> DESTINATION Modules)
     return()
   endif()
   set_target_properties(${name} PROPERTIES
