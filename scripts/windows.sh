@@ -76,4 +76,4 @@ zip_file=dist/ZelmarGRVK-$version-win32.zip
 rm -f "$zip_file"
 (cd "$stage" && zip -q -r -X "../../$zip_file" Modules Config Meshes Scenarios Doc)
 echo "Release: $zip_file"
-unzip -l "$zip_file" | sed -n '4,$p' | awk 'NF == 4 {print "  " $4}'
+unzip -Z1 "$zip_file" | grep -v '/$' | sed 's/^/  /'
