@@ -51,7 +51,12 @@ function(zelmar_add_data)
   foreach(d Config Scenarios Meshes)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${d})
       list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/${d} ${ZELMAR_ROOT}/${d})
-      install(DIRECTORY ${PROJECT_SOURCE_DIR}/${d}/ DESTINATION ${d})
+      if(WIN32)
+        # The simulator's tree: no hostsim scripts beside the scenarios.
+        install(DIRECTORY ${PROJECT_SOURCE_DIR}/${d}/ DESTINATION ${d} PATTERN "*.hsim" EXCLUDE)
+      else()
+        install(DIRECTORY ${PROJECT_SOURCE_DIR}/${d}/ DESTINATION ${d})
+      endif()
     endif()
   endforeach()
   add_custom_command(OUTPUT ${stamp} ${cmds}
