@@ -76,4 +76,4 @@ zip_file=dist/ZelmarGRVK-$version-win32.zip
 rm -f "$zip_file"
 (cd "$stage" && zip -q -r -X "../../$zip_file" Modules Config Meshes Scenarios Doc)
 echo "Release: $zip_file"
-unzip -Z1 "$zip_file" | grep -v '/$' | sed 's/^/  /'
+zip -sf "$zip_file" | grep '^  .*[^/]$'
