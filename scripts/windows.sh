@@ -76,4 +76,14 @@ zip_file=dist/ZelmarGRVK-$version-win32.zip
 rm -f "$zip_file"
 (cd "$stage" && zip -q -r -X "../../$zip_file" Modules Config Meshes Scenarios Doc)
 echo "Release: $zip_file"
-zip -sf "$zip_file" | grep '^  .*[^/]$'
+listing=$(zip -sf "$zip_file" | grep '^  .*[^/]$' | sed 's/^  //')
+echo "$listing" | sed 's/^/  /'
+for f in Modules/ZelmarGRVKtower.dll Modules/ZelmarGRVKtower2.dll "Config/Vessels/Zelmar/ZELMAR project.cfg" \
+         Config/Vessels/Zelmar/ZelmarGRVKtower1.cfg Config/Vessels/Zelmar/ZelmarGRVKtower2.cfg \
+         Meshes/Zelmar/ZelmarGRVK_tower_1.msh Meshes/Zelmar/ZelmarGRVK_tower_2.msh \
+         Doc/ZelmarGRVK/ZelmarGRVK.md Doc/ZelmarGRVK/LICENSE.txt; do
+  grep -qxF "$f" <<<"$listing" || { echo "the zip lacks $f" >&2; exit 1; }
+done
+if grep -v '^Scenarios/.*\.scn$' <<<"$listing" | grep -q '^Scenarios/'; then
+  echo "the zip's Scenarios/ holds more than scenarios" >&2; exit 1
+fi
