@@ -32,7 +32,7 @@ if [ -n "$unknown" ]; then
   sed 's/^/    /' <<<"$unknown"
 fi
 others=$(awk -F'\t' 'tolower($1) != "orbiter.exe" {print $1}' <<<"$imports" | sort -u | tr '\n' ' ')
-echo "$(basename "$dll"): $(wc -l <<<"$orbiter") names from Orbiter.exe, also from: $others"
+echo "$(basename "$dll"): $(grep -c . <<<"$orbiter") names from Orbiter.exe, also from: $others"
 if awk -F'\t' '$2 == "atexit" || $2 == "_onexit"' <<<"$imports" | grep -q .; then
   problem "imports atexit/_onexit: an object registers a destructor at start-up"
 fi
