@@ -40,7 +40,7 @@ host=$("$root/hostsim" --root "$root" Zelmar/Demo -q -c 'step 1' -c 'dialog Pad3
 # and state, limit and text of the vessel-set controls.
 normalize() {
   local t=$1 ids=''
-  for spec in $vessel_set; do [ "${spec%%:*}" = "$t" ] && ids="$ids,${spec#*:}"; done
+  for entry in $vessel_set; do [ "${entry%%:*}" = "$t" ] && ids="$ids,${entry#*:}"; done
   awk -v t="$t" -v ids="$ids," '{
     line = $0
     match(line, /"id":-?[0-9]+/); id = substr(line, RSTART + 5, RLENGTH - 5)
