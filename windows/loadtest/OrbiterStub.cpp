@@ -25,6 +25,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+__declspec(dllexport) int Date2Int(char *date);
+
 namespace {
 
 HINSTANCE g_initLibInstance = 0;
@@ -278,8 +280,9 @@ int Run(int argc, char **argv) {
     typedef int (*VersionFunc)();
     ModuleDateFunc moduleDate = reinterpret_cast<ModuleDateFunc>(GetProcAddress(module, "ModuleDate"));
     VersionFunc version = reinterpret_cast<VersionFunc>(GetProcAddress(module, "GetModuleVersion"));
-    Check(moduleDate && moduleDate() && strlen(moduleDate()) == 11, "ModuleDate answers \"Mmm dd yyyy\"");
-    if (moduleDate) printf("ModuleDate %s\n", moduleDate());
+    Check(moduleDate && moduleDate() && strlen(moduleDate()) == 11 && Date2Int(moduleDate()) > 0,
+          "ModuleDate answers a date \"Mmm dd yyyy\"");
+    if (moduleDate) printf("ModuleDate %s (build %d)\n", moduleDate(), Date2Int(moduleDate()));
     Check(version && version() == 160828, "GetModuleVersion answers 160828");
 
     CheckVersionBlock(module);

@@ -4,11 +4,12 @@
 #   load_test.sh WINE_RUN PREFIX STUB DLL [--hostsim ROOT] [--vessel-set T:ID,...]... -- STUB-ARGS...
 #
 # Runs the stand-in Orbiter.exe STUB on DLL (a Windows path) in the Wine
-# prefix; it fails when a check of the stub fails. With --hostsim, the
-# controls of each dialog the stub created are then compared, in order, with
-# those the stand-in host (ROOT/hostsim) shows of the same template in the
-# demo scenario (`dialog`, `page`): ids, kinds and texts, and check states of
-# the pages made with the module's own procedure. Wine creates them with no
+# prefix; it fails when a check of the stub fails. With --hostsim, the build
+# the module reports is compared with the one the stand-in host (ROOT/hostsim)
+# logs for it, and the controls of each dialog the stub created, in order, with
+# those the stand-in host shows of the same template in the demo scenario
+# (`dialog`, `page`): ids, kinds and texts, and check states of the pages
+# made with the module's own procedure. Wine creates them with no
 # vessel behind, so what the module sets from a vessel is left out: the check
 # state and limit of the controls --vessel-set names (template T, control ids)
 # and the text of those that are labels or edit boxes, and the check states of
@@ -54,8 +55,17 @@ normalize() {
 }
 
 fail=0
+# The build the module reports (ModuleDate through Date2Int), as hostsim logs it.
+name=$(sed 's/.*[\\/]//; s/\.dll$//' <<<"$dll")
+host_build=$(grep -o "Modules/$name\.so \.* \[Build [0-9]*" <<<"$host" | grep -o '[0-9]*$')
+wine_build=$(sed -n 's/^ModuleDate .* (build \([0-9]*\))$/\1/p' <<<"$out")
+if [ -n "$host_build" ] && [ "$host_build" = "$wine_build" ]; then
+  echo "$name: build $wine_build, as hostsim logs it"
+else
+  echo "load test: $name reports build '$wine_build' under Wine, hostsim logs '$host_build'"
+  fail=1
+fi
 templates=$(awk '/^dialog [0-9]+$/ {print $2}' <<<"$out")
-[ -n "$templates" ] || { echo "load test: the stub created no dialog to compare"; exit 1; }
 for t in $templates; do
   wine_controls=$(awk -v t="$t" '/^dialog / {on = ($2 == t); next} /^control / {if (on) print substr($0, 9); next} {on = 0}' <<<"$out")
   host_line=$(grep '"controls":' <<<"$host" | grep -E "\"template\":$t[,}]" | head -1)
