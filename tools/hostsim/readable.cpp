@@ -1,5 +1,6 @@
 #include "readable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -128,17 +129,57 @@ std::string ReadableVessel(const json &d, const ClassWords *words) {
 }
 
 std::string ReadablePose(const json &pose, const ClassWords *words) {
-    std::ostringstream s;
+    // Groups that one animation turns alike (same axis, angle and pivot)
+    // are one line: a platform's deck, rails and posts move as one.
+    struct Motion {
+        int animation;
+        double state, angle;
+        std::string axis, ref;
+        std::vector<std::string> labels;
+    };
+    std::vector<Motion> motions;
     const json groups = pose.value("groups", json::array());
-    s << Str(pose, "name") << ": " << groups.size() << " moved mesh group" << (groups.size() == 1 ? "" : "s")
-      << " (mesh, group, label, animation at its state: turn about the axis through the reference point)\n";
     for (const json &g : groups) {
-        s << "  " << g.value("mesh", 0) << "/" << g.value("group", 0) << " " << Str(g, "label") << "  "
-          << AnimationName(words, g.value("animation", 0)) << " at " << Rounded(Num(g, "state"), 2) << ": "
-          << Rounded(Num(g, "angle_deg"), 1) << "° about " << Vec(g["axis"], 3) << " through " << Vec(g["ref"])
-          << "\n";
+        Motion m{g.value("animation", 0), Num(g, "state"), Num(g, "angle_deg"), Vec(g["axis"], 3), Vec(g["ref"]), {}};
+        auto same = std::find_if(motions.begin(), motions.end(), [&](const Motion &o) {
+            return o.animation == m.animation && Rounded(o.angle, 1) == Rounded(m.angle, 1) && o.axis == m.axis &&
+                   o.ref == m.ref;
+        });
+        std::string label = Str(g, "label");
+        if (label.empty()) label = std::to_string(g.value("mesh", 0)) + "/" + std::to_string(g.value("group", 0));
+        if (same == motions.end()) {
+            m.labels.push_back(label);
+            motions.push_back(m);
+        } else {
+            same->labels.push_back(label);
+        }
+    }
+    std::ostringstream s;
+    s << Str(pose, "name") << ": " << groups.size() << " moved mesh group" << (groups.size() == 1 ? "" : "s") << " in "
+      << motions.size() << " motion" << (motions.size() == 1 ? "" : "s") << "\n";
+    for (const Motion &m : motions) {
+        s << "  " << AnimationName(words, m.animation) << " at " << Rounded(m.state, 2) << ": "
+          << Rounded(m.angle, 1) << "° about " << m.axis << " through " << m.ref << ", " << m.labels.size()
+          << (m.labels.size() == 1 ? " group (" : " groups (") << m.labels.front()
+          << (m.labels.size() > 1 ? " ... " + m.labels.back() : "") << ")\n";
     }
     return s.str();
+}
+
+std::string ReadableChanges(const json &before, const json &after) {
+    std::string out;
+    const json a = before.value("controls", json::array()), b = after.value("controls", json::array());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        std::string kind = Str(b[i], "kind"), id = std::to_string(b[i].value("id", -1));
+        if (Str(a[i], "text") != Str(b[i], "text"))
+            out += "  " + id + " " + kind + " now \"" + Str(b[i], "text") + "\" (was \"" + Str(a[i], "text") + "\")\n";
+        if (a[i].value("checked", false) != b[i].value("checked", false))
+            out += "  " + id + " " + kind + " \"" + Str(b[i], "text") + "\" now " +
+                   (b[i].value("checked", false) ? "checked" : "cleared") + "\n";
+    }
+    int beeps = after.value("beeps", 0) - before.value("beeps", 0);
+    if (beeps > 0) out += "  " + std::to_string(beeps) + (beeps == 1 ? " beep\n" : " beeps\n");
+    return out;
 }
 
 namespace {

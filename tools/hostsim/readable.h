@@ -23,6 +23,9 @@ std::string ReadablePose(const nlohmann::json &pose, const ClassWords *words);
 // text, state and position (dialog units). Controls may carry "x", "y",
 // "cx", "cy"; without them nothing is grouped.
 std::string ReadableDialog(const nlohmann::json &listing);
+// After a click, typing or an arrow: the controls whose text or check
+// changed from one listing to the next, and the beeps; "" when nothing did.
+std::string ReadableChanges(const nlohmann::json &before, const nlohmann::json &after);
 // `key`: who took the key.
 std::string ReadableKey(const nlohmann::json &key);
 // `editor`: the pages and buttons the editor module added.

@@ -139,10 +139,12 @@ void Session::Note(const std::string &vessel, const std::string &what) {
 }
 
 std::string Session::Summary() {
-    std::vector<Event> events = watcher_.Events();
+    // The user's actions first: at the same time, they come before what they caused.
+    std::vector<Event> events = notes_;
+    const std::vector<Event> &seen = watcher_.Events();
+    events.insert(events.end(), seen.begin(), seen.end());
     std::vector<Event> moving = watcher_.StillMoving(host_.SimTime());
     events.insert(events.end(), moving.begin(), moving.end());
-    events.insert(events.end(), notes_.begin(), notes_.end());
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.t < b.t; });
 
     std::ostringstream s;

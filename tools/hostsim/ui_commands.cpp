@@ -103,6 +103,15 @@ void PrintDialog(Session &s, const std::string &vessel, const json &listing) {
     s.out() << ReadableDialog(WithPlaces(listing, hostui::DialogOf(vessel)));
 }
 
+std::string ControlText(const json &listing, int id);
+
+// "clicked [Move] (1025) in "Pad39A controls"" for the readable form.
+std::string ClickLine(const json &before, int id, const std::string &where) {
+    std::string text = ControlText(before, id);
+    return "clicked " + (text.empty() ? std::string() : "[" + text + "] ") + "(" + std::to_string(id) + ") in " +
+           where + "\n";
+}
+
 // A page listing (`page`, `show`, `click ID`, `type`, `spin`) in the chosen form.
 void PrintPage(Session &s, const json &listing) {
     if (!s.Readable()) return Print(s, listing);
@@ -176,14 +185,24 @@ const Registration kCommands[] = {
                           json after = hostui::ClickDialog(s.host(), c.Arg(0), id);
                           NoteClick(s, before.value("vessel", c.Arg(0)), before, id,
                                     "\"" + before.value("caption", std::string()) + "\"");
-                          PrintDialog(s, c.Arg(0), after);
+                          if (s.Readable())
+                              s.out() << ClickLine(before, id, "\"" + before.value("caption", std::string()) + "\"")
+                                      << (after.value("open", false) ? ReadableChanges(before, after)
+                                                                     : "  the dialog closed\n");
+                          else
+                              Print(s, after);
                       } else {
                           int id = static_cast<int>(*ParseInteger(c.Arg(0)));
                           json before = hostui::PageShow(s.host());
                           json after = hostui::PageClick(s.host(), id);
                           NoteClick(s, hostui::EditorVessel(), before, id,
                                     "editor page \"" + before.value("page", std::string()) + "\"");
-                          PrintPage(s, after);
+                          if (s.Readable())
+                              s.out() << ClickLine(before, id,
+                                                   "editor page \"" + before.value("page", std::string()) + "\"")
+                                      << ReadableChanges(before, after);
+                          else
+                              Print(s, after);
                       }
                   },
                   [](const std::vector<std::string> &a) { return CheckId(a.size() > 1 ? a[1] : a[0]); }}},
@@ -193,7 +212,11 @@ const Registration kCommands[] = {
                       json r = hostui::CloseDialog(s.host(), c.Arg(0));
                       s.Note(c.Arg(0), r.value("open", true) ? "kept its dialog open on the close box"
                                                              : "closed its dialog");
-                      PrintDialog(s, c.Arg(0), r);
+                      if (s.Readable())
+                          s.out() << c.Arg(0) << (r.value("open", true) ? ": the dialog stays open\n"
+                                                                        : ": closed its dialog\n");
+                      else
+                          Print(s, r);
                   }}},
     Registration{{"dialog", {Param::Word("NAME")},
                   "Prints the vessel's open dialog: caption and controls (id, kind, text, checked).",
@@ -213,12 +236,21 @@ const Registration kCommands[] = {
                   "Types TEXT into edit box ID of the open page, replacing its contents (keystrokes beyond "
                   "the box's text limit are refused).",
                   [](Session &s, const Invocation &c) {
-                      PrintPage(s, hostui::PageType(s.host(), c.Int(0), c.Has(1) ? c.Arg(1) : ""));
+                      json before = s.Readable() ? hostui::PageShow(s.host()) : json();
+                      json after = hostui::PageType(s.host(), c.Int(0), c.Has(1) ? c.Arg(1) : "");
+                      if (!s.Readable()) return Print(s, after);
+                      s.out() << "typed \"" << after.value("typed", std::string()) << "\" into "
+                              << c.Arg(0) << ": " << after.value("taken", 0) << " characters taken\n"
+                              << ReadableChanges(before, after);
                   }}},
     Registration{{"spin", {Param::Integer("ID"), Param::Choice("DIR", {"up", "down"})},
                   "Presses the upper or lower arrow of up-down control ID of the open page.",
                   [](Session &s, const Invocation &c) {
-                      PrintPage(s, hostui::PageSpin(s.host(), c.Int(0), c.Arg(1) == "up"));
+                      json before = s.Readable() ? hostui::PageShow(s.host()) : json();
+                      json after = hostui::PageSpin(s.host(), c.Int(0), c.Arg(1) == "up");
+                      if (!s.Readable()) return Print(s, after);
+                      s.out() << "pressed the " << c.Arg(1) << " arrow of " << c.Arg(0) << "\n"
+                              << ReadableChanges(before, after);
                   }}},
     Registration{{"show", {}, "Prints the open editor page's controls.",
                   [](Session &s, const Invocation &) { PrintPage(s, hostui::PageShow(s.host())); }}},
