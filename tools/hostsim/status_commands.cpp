@@ -103,7 +103,7 @@ void Status(Session &s, const Invocation &c) {
                      (on == 0 ? std::string("off") : on == lights.size() ? "burning" : std::to_string(on) + " burning");
             if (d.contains("sun_elevation") && d["sun_elevation"].is_number()) {
                 double e = d["sun_elevation"].get<double>();
-                shown += " (the Sun " + Rounded(std::fabs(e), 1) + "° " + (e < 0 ? "below" : "above") +
+                shown += " (the Sun " + Rounded(std::fabs(e), 2) + "° " + (e < 0 ? "below" : "above") +
                          " the horizon)";
             }
         }

@@ -240,7 +240,8 @@ const Registration kCommands[] = {
                       json after = hostui::PageType(s.host(), c.Int(0), c.Has(1) ? c.Arg(1) : "");
                       if (!s.Readable()) return Print(s, after);
                       s.out() << "typed \"" << after.value("typed", std::string()) << "\" into "
-                              << c.Arg(0) << ": " << after.value("taken", 0) << " characters taken\n"
+                              << c.Arg(0) << ": " << after.value("taken", 0)
+                              << (after.value("taken", 0) == 1 ? " character taken\n" : " characters taken\n")
                               << ReadableChanges(before, after);
                   }}},
     Registration{{"spin", {Param::Integer("ID"), Param::Choice("DIR", {"up", "down"})},
