@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 
 namespace hostsim {
@@ -14,6 +15,7 @@ namespace {
 struct Control {
     int id;
     std::string text;
+    std::string kind;  // "button", "edit", "updown" ...
 };
 
 // The controls with an id of a dialog template in the module's resources,
@@ -28,7 +30,7 @@ std::optional<std::vector<Control>> TemplateControls(const std::string &modulePa
         win32::DialogTemplate t = win32::ParseDialogTemplate(r->data.data(), r->data.size());
         std::vector<Control> out;
         for (const auto &item : t.items)
-            if (item.id != -1) out.push_back({item.id, item.text});
+            if (item.id != -1) out.push_back({item.id, item.text, win32::KindName(item.Kind(), item.className)});
         return out;
     } catch (const std::exception &) {
         return std::nullopt;
@@ -47,14 +49,27 @@ std::string ControlList(const std::vector<Control> &controls) {
     return list;
 }
 
-void CheckId(const Invocation &c, int id, const std::vector<Control> &controls, const std::string &where) {
+// kind: what the command needs ("edit", "updown"), or "" for any control.
+void CheckId(const Invocation &c, int id, const std::vector<Control> &controls, const std::string &where,
+             const std::string &kind = "") {
     for (const auto &k : controls)
-        if (k.id == id) return;
-    std::vector<std::string> ids;
-    for (const auto &k : controls) ids.push_back(std::to_string(k.id));
-    std::string hint = Nearest(std::to_string(id), ids);
+        if (k.id == id) {
+            if (kind.empty() || k.kind == kind) return;
+            auto named = [](const std::string &kindName) {
+                return kindName == "edit" ? std::string("an edit box")
+                       : kindName == "updown" ? std::string("an up-down control")
+                                              : "a " + kindName;
+            };
+            throw RunError(c.Where() + ": " + c.spec->name + ": control " + std::to_string(id) + " in " + where +
+                           " is " + named(k.kind) + ", not " + named(kind));
+        }
+    // The nearest id, when one is near: ids of a dialog run in a narrow band.
+    const Control *near = nullptr;
+    for (const auto &k : controls)
+        if (std::abs(k.id - id) <= 10 && (!near || std::abs(k.id - id) < std::abs(near->id - id))) near = &k;
     throw RunError(c.Where() + ": " + c.spec->name + ": no control " + std::to_string(id) + " in " + where +
-                   (hint.empty() ? "" : " (did you mean " + hint + "?)") + "; controls: " + ControlList(controls));
+                   (near ? " (did you mean " + std::to_string(near->id) + "?)" : "") +
+                   "; controls: " + ControlList(controls));
 }
 
 std::optional<int> Integer(const std::string &s) {
@@ -131,7 +146,9 @@ void CheckAgainstScenario(Session &s, const std::vector<Invocation> &commands) {
         }
         bool pageCommand = (cmd == "click" && n == 1) || cmd == "type" || cmd == "spin";
         if (pageCommand && pageControls)
-            if (auto id = Integer(c.Arg(0))) CheckId(c, *id, *pageControls, "the editor page \"" + pageLabel + "\"");
+            if (auto id = Integer(c.Arg(0)))
+                CheckId(c, *id, *pageControls, "the editor page \"" + pageLabel + "\"",
+                        cmd == "type" ? "edit" : cmd == "spin" ? "updown" : "");
     }
 }
 

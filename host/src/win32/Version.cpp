@@ -110,10 +110,11 @@ nlohmann::json HandleText(LPCVOID p) { return p ? nlohmann::json("block") : nloh
 // that the traces of two install trees compare equal. Other paths as given.
 std::string TracedPath(const char *path) {
     if (!path) return "";
+    // Lexically: a tree of links stays the tree it was named as.
     std::error_code ec;
-    std::filesystem::path root = std::filesystem::weakly_canonical(host::RootDir(), ec);
-    if (ec || root.empty()) return path;
-    std::filesystem::path file = std::filesystem::weakly_canonical(path, ec);
+    std::filesystem::path root = std::filesystem::absolute(host::RootDir(), ec).lexically_normal();
+    if (ec || host::RootDir().empty()) return path;
+    std::filesystem::path file = std::filesystem::absolute(path, ec).lexically_normal();
     if (ec) return path;
     std::string r = root.string(), f = file.string();
     if (!r.empty() && r.back() != '/') r += '/';
