@@ -233,3 +233,53 @@ TEST_F(Mistakes, TwoInstallTreesGiveTheSameTrace) {
     EXPECT_FALSE(traces[0].empty());
     EXPECT_TRUE(traces[0] == traces[1]) << "the traces of two trees differ";
 }
+
+// A long run shows how far it has come on a terminal (a line rewritten in
+// place, removed at the end), and never in a pipe or a file.
+TEST_F(Mistakes, LongRunsShowProgressOnATerminalOnly) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+    std::string inner = Quote(kHostsim) + " Zelmar/Demo -c 'run 100' -q --log /dev/null";
+    std::string cmd = "cd " + Quote(dir) + " && script -qc " + Quote(inner) + " /dev/null >" + Quote(Path("tty.txt")) +
+                      " 2>&1 </dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string tty = Read(Path("tty.txt"));
+    EXPECT_THAT(tty, HasSubstr("run 100 s: 50 %, t=50.00 s"));
+    EXPECT_THAT(tty, HasSubstr("\r\033[K"));  // rewritten in place
+    Result piped = Run({"Zelmar/Demo", "-c", "run 100", "-q", "--log", "/dev/null"});
+    ASSERT_EQ(piped.exit, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
+// The classes' descriptions say what the modules do: the pages the editor
+// module adds, the dialog the tower opens, the animations and the points.
+TEST_F(Mistakes, TheClassDescriptionsMatchTheModules) {
+    Result r = Run({"Zelmar/Demo", "-c", "editor Pad39A", "-c", "step 1", "-c", "dialog Pad39A", "-c", "print", "-q"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<json> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    std::string main = Read(kRoot + "/Config/Vessels/Zelmar/ZelmarGRVKtower1.describe");
+    std::string mobile = Read(kRoot + "/Config/Vessels/Zelmar/ZelmarGRVKtower2.describe");
+    for (const json &p : lines[0]["pages"])
+        EXPECT_THAT(main, HasSubstr("page " + p["label"].get<std::string>() + " = " + p["template"].dump()));
+    EXPECT_THAT(main, HasSubstr("dialog = " + lines[1]["template"].dump()));
+    const json &tower = lines[2], &rig = lines[3];
+    EXPECT_EQ(tower["animations"].size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THAT(main, HasSubstr("animation " + std::to_string(i) + " = platform " + std::to_string(i + 1)));
+    EXPECT_THAT(main, HasSubstr("lights " + std::to_string(tower["lights"].size()) + " = floodlights"));
+    EXPECT_EQ(tower["attachments"][0]["id"], "TWR2");
+    EXPECT_EQ(rig["animations"].size(), 1u);
+    EXPECT_THAT(mobile, HasSubstr("animation 0 = platform rig"));
+    EXPECT_EQ(rig["attachments"][0]["id"], "TWR1");
+    // The stations where the rail drive stops them.
+    for (auto [code, metres] : {std::pair<int, int>{11, 110}, {12, 0}, {13, 300}, {14, 410}}) {
+        Result at = Run({"Zelmar/Demo", "-c", "step 1", "-c", "family Pad39A_t2 CommandEx 0 " + std::to_string(code), "-c",
+                         "print Pad39A", "-q"});
+        ASSERT_EQ(at.exit, 0) << at.err;
+        EXPECT_EQ(json::parse(at.out)["attachments"][0]["position"][2], metres) << code;
+        EXPECT_THAT(main, HasSubstr("station TWR2 " + std::to_string(metres) + " = "));
+        EXPECT_THAT(mobile, HasSubstr("station rail " + std::to_string(metres) + " = "));
+    }
+}
