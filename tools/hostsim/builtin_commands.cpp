@@ -98,7 +98,15 @@ void Print(Session &s, const Invocation &c) {
     }
     for (const auto &name : names) {
         json d = s.host().Describe(name);
-        if (s.Readable()) s.out() << ReadableVessel(d, s.Words(name));
+        if (s.Readable()) {
+            // People read the module's place in the install tree.
+            const std::string &root = s.host().Root();
+            if (d.contains("module") && d["module"].is_string()) {
+                std::string m = d["module"];
+                if (!root.empty() && m.compare(0, root.size() + 1, root + "/") == 0) d["module"] = m.substr(root.size() + 1);
+            }
+            s.out() << ReadableVessel(d, s.Words(name));
+        }
         else s.out() << d.dump() << "\n";
     }
 }
