@@ -33,8 +33,5 @@ else
   fi
 fi
 
-script=build/root/Scenarios/Zelmar/Demo.hsim
-[ ${#hostsim_args[@]} -eq 0 ] && script=$(mktemp) && trap 'rm -f "$script"' EXIT &&
-  sed 's/^format text$/format json/' build/root/Scenarios/Zelmar/Demo.hsim >"$script"
-build/root/hostsim Zelmar/Demo --script "$script" "${hostsim_args[@]}" \
+build/root/hostsim Zelmar/Demo --script Zelmar/Demo ${hostsim_args[@]+"${hostsim_args[@]}"} \
   --save build/Demo-saved.scn --trace build/Demo-trace.jsonl --log build/Demo.log

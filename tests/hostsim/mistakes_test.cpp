@@ -212,6 +212,20 @@ TEST_F(Mistakes, SaveLoadSaveGivesTheSameFile) {
         EXPECT_EQ(Read(Path("second.scn")), Read(Path("first.scn"))) << c.run.back();
         EXPECT_EQ(Read(Path("third.scn")), Read(Path("first.scn"))) << c.run.back();
     }
+    // Every regression fixture (each saved by an earlier build) saves back as
+    // it was, and again so.
+    int fixtures = 0;
+    for (const auto &e : fs::directory_iterator(std::string(ZELMAR_SOURCE_DIR) + "/tests/integration/fixtures")) {
+        if (e.path().extension() != ".scn") continue;
+        ++fixtures;
+        Result first = Run({e.path().string(), "--save", "first.scn", "-q", "--log", "run.log"});
+        ASSERT_EQ(first.exit, 0) << first.err;
+        Result second = Run({"first.scn", "--save", "second.scn", "-q", "--log", "run.log"});
+        ASSERT_EQ(second.exit, 0) << second.err;
+        EXPECT_EQ(Read(Path("first.scn")), Read(e.path().string())) << e.path();
+        EXPECT_EQ(Read(Path("second.scn")), Read(Path("first.scn"))) << e.path();
+    }
+    EXPECT_GE(fixtures, 4);
 }
 
 // The trace of the demo names files relative to the install tree: two trees
