@@ -92,6 +92,7 @@ TEST_F(Mistakes, NamesTheScenarioLacksStopTheRunBeforeItsFirstCommand) {
         {"echo start\nfamily Pad39B Command 8\n", {"run.hsim:2: unknown vessel 'Pad39B' (did you mean 'Pad39A'?)"}},
         {"echo start\nkey Tower ctrl+space\n", {"run.hsim:2: unknown vessel 'Tower'; vessels: Pad39A, Pad39A_t2"}},
         {"echo start\nhud Pad93A 800 600\n", {"run.hsim:2: unknown vessel 'Pad93A' (did you mean 'Pad39A'?)"}},
+        {"echo start\nfocus pad39a_t2\n", {"run.hsim:2: vessel 'pad39a_t2' cannot take the focus"}},
         {"echo start\ndelete Pad39A_t2\nstatus Pad39A_t2\n",
          {"run.hsim:3: vessel 'Pad39A_t2' is deleted by an earlier command"}},
         {"echo start\neditor Pad39A\npage Main twoer\n",

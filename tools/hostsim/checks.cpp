@@ -107,6 +107,8 @@ void CheckAgainstScenario(Session &s, const std::vector<Invocation> &commands) {
             vessel(c, c.Arg(0));
         }
 
+        if (cmd == "focus" && !host.Describe(c.Arg(0)).value("enable_focus", true))
+            throw RunError(c.Where() + ": vessel '" + c.Arg(0) + "' cannot take the focus");
         if (cmd == "delete") deleted.push_back(c.Arg(0));
         if (cmd == "editor") {
             editorVessel = c.Arg(0);
