@@ -75,7 +75,7 @@ std::string IndexList(const std::vector<int> &ids) {
 std::string ReadableVessel(const json &d, const ClassWords *words) {
     std::ostringstream s;
     std::string what = words && !words->name.empty() ? words->name + ", " : "";
-    s << Str(d, "name") << "  (" << what << "class " << Str(d, "class", "?") << ")\n";
+    s << Str(d, "name") << " (" << what << "class " << Str(d, "class", "?") << ")\n";
     std::string where = Str(d, "status", "?") + (Str(d, "status") == "landed" ? " on " : " around ") +
                         Str(d, "body", "?");
     if (d.contains("position") && d["position"].is_object()) {
