@@ -222,7 +222,6 @@ protected:
     // The time of the summary's event line that holds `what`, or NaN.
     static double EventTime(const std::string &out, const std::string &what) {
         std::regex line("t=([0-9.]+) s  [^\n]*" + std::regex_replace(what, std::regex(R"([()\[\].*+?])"), R"(\$&)"));
-        std::smatch m;
         double t = NAN;
         for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
             t = std::stod((*it)[1]);
@@ -235,7 +234,7 @@ protected:
     }
     // Each guide holds the row as written.
     static void ExpectRow(const std::string &row) {
-        for (const std::string &doc : {"/docs/guide.md", "/docs/player.md"})
+        for (const char *doc : {"/docs/guide.md", "/docs/player.md"})
             EXPECT_THAT(Read(kSource + doc), HasSubstr(row)) << doc;
     }
 
