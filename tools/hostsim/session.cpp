@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 #include <ostream>
 #include <sstream>
+#include <unistd.h>
 
 namespace hostsim {
 
