@@ -5,6 +5,7 @@
 // typo stops the run before a module is loaded. Outputs go to temporary files
 // that are renamed into place only when the whole run has succeeded.
 #include "Host.h"
+#include "checks.h"
 #include "options.h"
 #include "session.h"
 
@@ -59,6 +60,8 @@ int Run(const Plan &plan) {
                 }
                 Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath,
                                 plan.trace.empty() ? nullptr : &outputs.trace);
+                session.SetReadable(plan.readable);
+                CheckAgainstScenario(session, plan.commands);
                 for (const Invocation &c : plan.commands) {
                     where = c.Where() + ": ";
                     c.spec->run(session, c);
@@ -82,6 +85,11 @@ int Run(const Plan &plan) {
         std::cout.flush();
         std::cerr << "hostsim: " << where << e.what() << "\n"
                   << "hostsim: " << (exitCode == kExitBadInput ? "" : "run failed; ") << "no file was written\n";
+        // Say which outputs were asked for: they are as they were before the run.
+        std::string asked;
+        for (const std::string *f : {&plan.save, &plan.trace, &plan.log})
+            if (!f->empty()) asked += (asked.empty() ? "" : ", ") + *f;
+        if (!asked.empty()) std::cerr << "hostsim: kept as they were: " << asked << "\n";
         return exitCode;
     }
     std::cout << summary;

@@ -40,6 +40,7 @@ struct Options {
     std::string save, trace, log;
     bool quiet = false;          // no summary at the end
     bool listCommands = false;   // print the command table and stop
+    bool readable = false;       // listings as text, the summary in the classes' words
 };
 
 struct CommandLine {
@@ -60,6 +61,7 @@ struct Plan {
     std::vector<Invocation> commands;  // every script and -c, in order
     std::string save, trace, log;
     bool quiet = false;
+    bool readable = false;
 };
 
 // Resolves and checks everything the options name; defaultRoot is used when
@@ -70,6 +72,13 @@ Plan MakePlan(const Options &options, const Registry &registry, const std::strin
 // without ".scn": the first that is a file. Empty if none; *tried lists them.
 std::string ResolveScenario(const std::string &root, const std::string &name,
                             std::vector<std::string> *tried = nullptr);
+// A script the same way, with ".hsim": FILE, FILE.hsim, <root>/Scenarios/FILE,
+// <root>/Scenarios/FILE.hsim. FILE itself when none is a file (its read
+// then says why).
+std::string ResolveScript(const std::string &root, const std::string &name);
+
+// hostsim's version (the add-on's product version).
+std::string Version();
 
 // The folder of the running executable (from /proc/self/exe), or "".
 std::string ExecutableDir();
