@@ -7,6 +7,8 @@
 #  - is not a 32-bit x86 DLL;
 #  - imports from Orbiter.exe a name that is not in EXPORT-LIST (the names the
 #    2016 simulator's executable exports): such a module fails to load there;
+#  - imports from a DLL other than Orbiter.exe and those of every Windows
+#    (msvcrt, kernel32, user32, gdi32, version, comctl32);
 #  - does not export exactly the module entry points of its kind;
 #  - lacks a resource: dialog templates 166, 174, 175 (main) and the version
 #    block 5.1.0.0 (both);
@@ -32,6 +34,14 @@ if [ -n "$unknown" ]; then
   sed 's/^/    /' <<<"$unknown"
 fi
 others=$(awk -F'\t' 'tolower($1) != "orbiter.exe" {print $1}' <<<"$imports" | sort -u | tr '\n' ' ')
+# Only DLLs every Windows has: the C runtime is msvcrt.dll, not a
+# redistributable one (ucrtbase.dll, vcruntime140.dll, msvcr90.dll ...).
+for d in $others; do
+  case $(tr 'A-Z' 'a-z' <<<"$d") in
+    msvcrt.dll|kernel32.dll|user32.dll|gdi32.dll|version.dll|comctl32.dll) ;;
+    *) problem "imports from $d, which a stock Windows may lack" ;;
+  esac
+done
 echo "$(basename "$dll"): $(grep -c . <<<"$orbiter") names from Orbiter.exe, also from: $others"
 if awk -F'\t' '$2 == "atexit" || $2 == "_onexit"' <<<"$imports" | grep -q .; then
   problem "imports atexit/_onexit: an object registers a destructor at start-up"
