@@ -1,23 +1,26 @@
 // A stand-in Orbiter.exe for loading the module DLLs under Wine with real
 // Win32, as the simulator loads them. It exports every name of the 2016
-// executable (stub.def): InitLib and Date2Int for real, the rest as one trap
-// that counts its calls and returns 0 (nothing the checks run calls a member
-// function of the API, whose callee-cleans convention a shared trap could not
-// honour).
+// executable (OrbiterStub.def, which windows/tests/CMakeLists.txt writes):
+// InitLib and Date2Int for real, the rest as one trap that returns 0 (nothing
+// the checks run calls a member function of the API, whose callee-cleans
+// convention a shared trap could not honour).
 //
 //   Orbiter.exe MODULE.dll [-exit] [-spin T EDIT SPIN DELTA START EXPECT]... [-editor] [-dialog ID]...
 //
 // Loads the module with LoadLibrary and checks: InitLib ran once with the
 // module's instance and called its InitModule (when it exports one);
 // ModuleDate and GetModuleVersion answer; the version block reads 5.1.0.0
-// through the version API; each dialog template ID is created by user32 (its
-// controls are printed, "control" and one JSON object a line, to compare
-// with the stand-in host's: windows/tests/load_test.sh); with -editor,
-// secInit adds its scenario editor pages to a window acting as the editor,
-// and each is created with the module's own page procedure, on which each
-// -spin case (given before -editor) then steps up-down SPIN of page T by
-// DELTA with edit box EDIT holding START, and expects EXPECT in the box; with -exit, FreeLibrary calls the module's ExitModule with its
-// instance. Prints "ok ..." or "FAIL ..." a check; exits 0 when all pass.
+// through the version API.
+//   -dialog ID  template ID is created by user32 (its controls are printed,
+//               "control" and one JSON object a line, to compare with the
+//               stand-in host's: windows/tests/load_test.sh);
+//   -editor     secInit adds its scenario editor pages to a window acting as
+//               the editor; each is created with the module's own page
+//               procedure and printed likewise;
+//   -spin ...   (before -editor) on page T, with edit box EDIT holding START,
+//               up-down SPIN steps by DELTA; the box must then hold EXPECT;
+//   -exit       FreeLibrary calls the module's ExitModule with its instance.
+// Prints "ok ..." or "FAIL ..." a check; exits 0 when all pass.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -49,7 +52,9 @@ void ExitRecorder(HINSTANCE instance) {
 }
 
 // Makes the module's export jump to our recorder, so that a call of it is
-// seen even when its body is empty.
+// seen even when its body is empty. The 5-byte jump may run past a 1-byte
+// body into the padding before the next function (functions are 16-byte
+// aligned), never into code that runs afterwards.
 bool RedirectExport(HMODULE module, const char *name, void *to) {
     BYTE *at = reinterpret_cast<BYTE *>(GetProcAddress(module, name));
     if (!at) return false;
