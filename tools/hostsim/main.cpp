@@ -6,6 +6,7 @@
 // that are renamed into place only when the whole run has succeeded.
 #include "Host.h"
 #include "options.h"
+#include "picture_outputs.h"
 #include "session.h"
 
 #include <csignal>
@@ -59,6 +60,7 @@ int Run(const Plan &plan) {
                 }
                 Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath,
                                 plan.trace.empty() ? nullptr : &outputs.trace);
+                StartPictureOutputs(session, plan);
                 for (const Invocation &c : plan.commands) {
                     where = c.Where() + ": ";
                     c.spec->run(session, c);
@@ -66,6 +68,7 @@ int Run(const Plan &plan) {
                 }
                 where.clear();
                 if (!plan.save.empty()) host.SaveScenario(outputs.files.Stage(plan.save));
+                session.Finish();
                 if (!plan.quiet) summary = session.Summary();
             } catch (...) {
                 if (!plan.log.empty()) {
