@@ -169,7 +169,7 @@ void WriteDialogPicture(Session &s, win32::Window *window, const std::string &fi
     pictures::WritePng(pictures::DrawDialog(pictures::LayoutOf(window)), s.StageOutput(file));
 }
 
-std::optional<std::string> CheckDialogPicture(const std::vector<std::string> &args, std::size_t at) {
+std::optional<std::string> CheckPictureOption(const std::vector<std::string> &args, std::size_t at) {
     return CheckPicture(args, at);
 }
 

@@ -9,7 +9,9 @@
 #define ZELMAR_HOSTSIM_PICTURE_OUTPUTS_H
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace win32 {
 struct Window;
@@ -33,6 +35,9 @@ inline PlotKind PlotFileKind(const std::string &path) {
     };
     return ends(".png") ? PlotKind::Png : ends(".svg") ? PlotKind::Svg : PlotKind::None;
 }
+
+// The check of a command's trailing "--png FILE" at args[at] (none is fine).
+std::optional<std::string> CheckPictureOption(const std::vector<std::string> &args, std::size_t at);
 
 // Writes the picture of a dialog or editor page window as PNG (staged:
 // written when the run succeeds).

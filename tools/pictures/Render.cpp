@@ -89,7 +89,8 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
         const VECTOR3 pos = V3(d["global"]["position"]);
 
         std::map<std::pair<int, int>, GroupPose> poses;
-        for (const json &g : host.Pose(name)["groups"]) {
+        const json pose = host.Pose(name);
+        for (const json &g : pose["groups"]) {
             if (!g["group"].is_number()) continue;
             // The last entry of a group is its full transform.
             GroupPose p;

@@ -185,10 +185,15 @@ struct MobileTowerSource : TimelineRecorder::Source {
         if (v) SavedRailState(host.ScenarioText(), name, saved);
         double pos = saved[1];
         if (v) PlacedPosition(host, *v, pos);
+        // The saved speed has two decimals; the change of position gives it
+        // exactly, unless the tower was placed between the steps (a jump the
+        // saved value does not follow) or set onto its target at rest.
         double speed = saved[3];
         if (!first && dt > 0 && std::isfinite(lastPos) && std::isfinite(pos)) {
             bool restingOnTarget = saved[3] == 0.0 && std::fabs(pos - saved[0]) < 1e-9;
-            speed = restingOnTarget ? 0.0 : (pos - lastPos) / dt;
+            double moved = (pos - lastPos) / dt;
+            if (restingOnTarget) speed = 0.0;
+            else if (std::fabs(moved - saved[3]) <= 0.0051) speed = moved;
         }
         row.push_back(v && v->GetAnimationCount() > 0 ? v->GetAnimation(0) : kNaN);
         row.push_back(pos);

@@ -10,9 +10,11 @@
 //                                point, as the main tower sets it (the saved state's
 //                                value when it hangs from nothing)
 //   NAME.rail_target_m           the station it drives to [m], from its saved state
-//   NAME.rail_speed_mps          its speed [m/s]: the position's change over the step;
-//                                0 on a step that ends at rest on the target (the drive
-//                                sets the tower there and its saved state shows it)
+//   NAME.rail_speed_mps          its speed [m/s]: the position's change over the step,
+//                                where it agrees with the saved state's speed (two
+//                                decimals); the saved speed where the tower was placed
+//                                between steps; 0 on a step that ends at rest on the
+//                                target (the drive sets the tower there)
 //   sun_elevation_deg            the Sun's elevation seen from the first tower [deg]
 #ifndef ZELMAR_PICTURES_TIMELINE_H
 #define ZELMAR_PICTURES_TIMELINE_H
