@@ -15,6 +15,7 @@
 #include "trace.h"
 #include "ui/HostUi.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -195,7 +196,7 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
         if (plan.report.empty()) return;
         std::string page = s.StageOutput(plan.report);
         pictures::Report report;
-        report.title = "Run of " + plan.scenarioPath;
+        report.title = "Run of " + std::filesystem::path(plan.scenarioPath).filename().string();
         report.scenario = plan.scenarioPath;
         report.summary = s.Summary();
         pictures::PlotOptions po;

@@ -324,7 +324,21 @@ void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
     const double inv = 1.0 / area;
     for (int y = y0; y <= y1; ++y) {
         double py = y + 0.5;
-        for (int x = x0; x <= x1; ++x) {
+        // Each barycentric weight is linear in x along the row: the span
+        // where all three are >= 0, so that long thin triangles (rails) cost
+        // their pixels and not their bounding box.
+        double lo = x0 + 0.5, hi = x1 + 0.5;
+        for (int e = 0; e < 3; ++e) {
+            const Projected &a = v[(e + 1) % 3], &c = v[(e + 2) % 3];
+            double A = (a.y - c.y) * inv, B = (a.x * (c.y - py) - c.x * (a.y - py)) * inv;
+            if (A > 0) lo = std::max(lo, -B / A);
+            else if (A < 0) hi = std::min(hi, -B / A);
+            else if (B < 0) hi = lo - 1;
+        }
+        if (hi < lo) continue;
+        int xs = std::max(x0, static_cast<int>(std::floor(lo - 0.5)) - 1);
+        int xe = std::min(x1, static_cast<int>(std::ceil(hi - 0.5)) + 1);
+        for (int x = xs; x <= xe; ++x) {
             double px = x + 0.5;
             double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) * inv;
             double w1 = ((v[2].x - px) * (v[0].y - py) - (v[0].x - px) * (v[2].y - py)) * inv;
