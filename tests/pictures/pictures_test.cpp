@@ -391,6 +391,38 @@ TEST_F(Pictures, HostsimChecksPictureArgumentsBeforeTheRun) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+TEST_F(Pictures, PictureOutputsLeaveTheTraceTheSaveAndTheLogAsTheyWere) {
+    // The recorder reads the towers' saved state after every step and the
+    // report renders and draws: none of it may show as a call of module code.
+    const std::string demo = std::string(ZELMAR_ROOT) + "/Scenarios/Zelmar/Demo.hsim";
+    Result plain = Hostsim({"Zelmar/Demo", "--script", demo, "-q", "--trace", "a.jsonl", "--save", "a.scn", "--log",
+                            "a.log"});
+    ASSERT_EQ(plain.exit, 0) << plain.err;
+    Result pictured = Hostsim({"Zelmar/Demo", "--script", demo, "-q", "--trace", "b.jsonl", "--save", "b.scn", "--log",
+                               "b.log", "--timeline", "b.csv", "--plot", "b.svg", "--report", "b.html"});
+    ASSERT_EQ(pictured.exit, 0) << pictured.err;
+    auto read = [&](const std::string &name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_GT(read("a.jsonl").size(), 1000u);
+    EXPECT_EQ(read("a.jsonl"), read("b.jsonl"));
+    EXPECT_EQ(read("a.scn"), read("b.scn"));
+    EXPECT_EQ(read("a.log"), read("b.log"));
+    EXPECT_EQ(plain.out, pictured.out);
+    EXPECT_THAT(read("b.svg"), HasSubstr("<svg"));
+    // The report holds the summary hostsim prints at the end, in the page's text.
+    Result loud = Hostsim({"Zelmar/Demo", "--script", demo, "--report", "c.html"});
+    ASSERT_EQ(loud.exit, 0) << loud.err;
+    std::string summary = loud.out.substr(loud.out.find("Summary\n"));
+    std::string escaped;
+    for (char c : summary)
+        escaped += c == '"' ? "&quot;" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    EXPECT_THAT(read("c.html"), HasSubstr("<pre id=\"summary\">" + escaped + "</pre>"));
+}
+
 TEST_F(Pictures, RenderCommandWritesThePictureOnlyWhenTheRunSucceeds) {
     Result ok = Hostsim({kFixtures + "/PadOpen.scn", "-q", "-c", "render Pad39A pad.png top 320x200"});
     ASSERT_EQ(ok.exit, 0) << ok.err;
