@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures in docs/images/ with hostsim, from the build
 # (scripts/setup.sh first): the pad at midday with its platforms open and the
-# mobile tower at the launch position, the timeline of the mobile tower's
+# mobile tower at the launch position, the platforms closed and open from one
+# camera, the timeline of the mobile tower's
 # 0 -> 300 m move, the control dialog and the two scenario editor pages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,10 @@ mkdir -p "$out"
   -c "family Pad39A_t2 CommandEx 0 13" -c "family Pad39A_t2 Command 15" -c "run 30" \
   -c "render Pad39A $out/pad-open.png iso 1200x700" \
   -c "render Pad39A $out/platforms-open.png 40,75,-45:-1,-0.55,0.75 900x600" >/dev/null
+
+# The same camera on the platforms closed, the mobile tower placed at 300 m as above.
+"$hostsim" "$pad" -q -c "family Pad39A_t2 CommandEx 0 13" -c "step 1" \
+  -c "render Pad39A $out/platforms-closed.png 40,75,-45:-1,-0.55,0.75 900x600" >/dev/null
 
 # The move from the service station to the launch position, in steps of 0.02 s.
 "$hostsim" "$pad" -q --dt 0.02 -c "family Pad39A_t2 CommandEx 1 13" -c "run 220" \
