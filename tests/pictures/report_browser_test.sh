@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
        --disable-component-update --disable-sync --user-data-dir="$work/profile"
-       --enable-logging=stderr --v=0)
+       --disable-dev-shm-usage --enable-logging=stderr --v=0)
 [ "$(id -u)" = 0 ] && flags+=(--no-sandbox)
 
 # The page as it is, with a checker appended to a copy: it reports every error
@@ -67,8 +67,8 @@ if [ -z "$result" ]; then
   echo "the checker did not run"; tail -20 "$work/browser.err"; exit 1
 fi
 if ! grep -q '^FAULTS 0$' <<<"$result"; then echo "the page has faults"; exit 1; fi
-# Chromium's console log: any uncaught script error or failed load of the page itself.
-if grep -E 'Uncaught|ERR_FILE_NOT_FOUND|Failed to load' "$work/browser.err"; then
+# Chromium's console log: any uncaught script error, any failed load of the page or what it names.
+if grep -E 'Uncaught|net::ERR_|CONSOLE.*(rror|Failed)' "$work/browser.err"; then
   echo "the browser reported errors"; exit 1
 fi
 for id in timeline render-start render-end dialog; do
