@@ -71,13 +71,6 @@ std::optional<std::string> CheckPlot(const std::vector<std::string> &args) {
     return CheckOutputPath(args[1]);
 }
 
-std::optional<std::string> CheckPicture(const std::vector<std::string> &args, std::size_t at) {
-    if (args.size() <= at) return std::nullopt;
-    if (args[at] != "--png") return "expected --png FILE, got '" + args[at] + "'";
-    if (args.size() != at + 2) return std::string("--png needs one FILE");
-    return CheckOutputPath(args[at + 1]);
-}
-
 // The first main tower, else the first vessel: what the report shows.
 std::string ReportVessel(Host &host) {
     host::trace::Pause untraced;
@@ -171,7 +164,10 @@ void WriteDialogPicture(Session &s, win32::Window *window, const std::string &fi
 }
 
 std::optional<std::string> CheckPictureOption(const std::vector<std::string> &args, std::size_t at) {
-    return CheckPicture(args, at);
+    if (args.size() <= at) return std::nullopt;
+    if (args[at] != "--png") return "expected --png FILE, got '" + args[at] + "'";
+    if (args.size() != at + 2) return std::string("--png needs one FILE");
+    return CheckOutputPath(args[at + 1]);
 }
 
 void StartPictureOutputs(Session &s, const Plan &plan) {

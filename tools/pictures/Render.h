@@ -88,7 +88,8 @@ struct View {
     enum class Kind { Side, Front, Top, Iso, Camera };
     Kind kind = Kind::Iso;
     // Camera: position and direction in the scene's frame; the picture is a
-    // perspective one with a vertical field of view of fovDeg.
+    // perspective one with a vertical field of view of fovDeg. Triangles that
+    // reach closer than 0.1 m to the camera's plane, or behind it, are left out.
     VECTOR3 position = {{0, 0, 0}}, direction = {{0, 0, 1}};
     double fovDeg = 50.0;
 
