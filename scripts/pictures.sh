@@ -18,7 +18,7 @@ mkdir -p "$out"
 "$hostsim" "$pad" -q \
   -c "family Pad39A Command 8" -c "family Pad39A Command 7" -c "step 1" -c "click Pad39A 1022" \
   -c "family Pad39A_t2 CommandEx 0 13" -c "family Pad39A_t2 Command 15" -c "run 30" \
-  -c "render Pad39A $out/pad-open.png iso 1200x700" \
+  -c "render Pad39A $out/pad-open.png 150,95,-150:-0.62,-0.33,1 1200x700" \
   -c "render Pad39A $out/platforms-open.png 40,75,-45:-1,-0.55,0.75 900x600" >/dev/null
 
 # The same camera on the platforms closed, the mobile tower placed at 300 m as above.
