@@ -308,7 +308,7 @@ Lighting LightingOf(const Scene &scene) {
 
 struct Buffers {
     int w, h;
-    std::vector<double> key;
+    std::vector<float> key;  // single precision: sub-millimetre over the scenes' depths, half the memory
     std::vector<Rgb> colour;
     std::vector<int> item;
 };
@@ -346,8 +346,8 @@ void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
             double key = w0 * v[0].key + w1 * v[1].key + w2 * v[2].key;
             std::size_t i = static_cast<std::size_t>(y) * b.w + x;
-            if (key <= b.key[i]) continue;
-            b.key[i] = key;
+            if (static_cast<float>(key) <= b.key[i]) continue;
+            b.key[i] = static_cast<float>(key);
             b.colour[i] = colour;
             b.item[i] = item;
         }
@@ -381,7 +381,7 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
     const Lighting light = LightingOf(scene);
     const double inf = std::numeric_limits<double>::infinity();
 
-    Buffers b{W, H, std::vector<double>(static_cast<std::size_t>(W) * H, -inf),
+    Buffers b{W, H, std::vector<float>(static_cast<std::size_t>(W) * H, -std::numeric_limits<float>::infinity()),
               std::vector<Rgb>(static_cast<std::size_t>(W) * H), std::vector<int>(static_cast<std::size_t>(W) * H, -1)};
 
     // Sky and ground, pixel by pixel: where the pixel's ray meets y = groundY.
@@ -405,7 +405,7 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
                 else if (d.y < -1e-12) key = 1.0 / ((scene.groundY - cam.eye.y) / d.y);
             }
             if (key > -inf) {
-                b.key[i] = key;
+                b.key[i] = static_cast<float>(key);
                 b.colour[i] = groundColour;
             }
         }
