@@ -198,6 +198,7 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
         pictures::PlotOptions po;
         po.width = kReportWidth;
         po.height = 760;
+        po.title = "Timeline of " + std::filesystem::path(plan.scenarioPath).filename().string();
         pictures::Image plotImage = pictures::PlotImage(timeline, po);
         report.figures.push_back({"timeline", "Timeline",
                                   "The towers' values after every step, with the moments the run reached.",

@@ -225,18 +225,22 @@ TimelineRecorder::TimelineRecorder(hostsim::Host &host) : host_(host) {
     std::string sunFrom;
     for (const std::string &name : host.VesselNames()) {
         nlohmann::json d = host.Describe(name);
+        // A vessel name is free text; in a column name it must not split the CSV line.
+        std::string column = name;
+        for (char &c : column)
+            if (c == ',' || c == '"' || c == '\n' || c == '\r') c = '_';
         std::string cls = ClassName(d.value("class", std::string()));
         if (cls == "ZelmarGRVKtower1") {
             auto s = std::make_unique<MainTowerSource>();
             s->name = name;
             for (const char *c : {".platform1", ".platform2", ".platform3", ".lights_on"})
-                data_.columns.push_back(name + c);
+                data_.columns.push_back(column + c);
             sources_.push_back(std::move(s));
         } else if (cls == "ZelmarGRVKtower2") {
             auto s = std::make_unique<MobileTowerSource>();
             s->name = name;
             for (const char *c : {".platforms", ".rail_pos_m", ".rail_target_m", ".rail_speed_mps"})
-                data_.columns.push_back(name + c);
+                data_.columns.push_back(column + c);
             sources_.push_back(std::move(s));
         } else {
             continue;

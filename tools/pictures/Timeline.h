@@ -1,7 +1,8 @@
 // Timelines of a run: chosen values of the towers recorded after every step,
 // kept as a table, written and read as CSV, and the notable moments in them.
 //
-// Columns (one group per tower of each class present when recording starts):
+// Columns (one group per tower of each class present when recording starts;
+// NAME is the vessel's name with any ',', '"' or line break made '_'):
 //   t_s                          simulation time [s]
 //   NAME.platform1 .. platform3  main tower platforms: animation states, 0 closed .. 1 open
 //   NAME.lights_on               main tower floodlights switched on (count)
