@@ -85,8 +85,9 @@ std::string ReportVessel(Host &host) {
 struct RunPictures {
     std::unique_ptr<pictures::TimelineRecorder> recorder;
     std::string vessel;
-    pictures::ReportFigure start, dialog;
-    bool haveDialog = false;
+    pictures::ReportFigure start;
+    std::optional<pictures::DialogLayout> dialogLayout;
+    double dialogTime = 0.0;
 };
 
 constexpr int kReportWidth = 1000, kReportHeight = 640;
@@ -108,21 +109,28 @@ pictures::ReportFigure RenderFigure(Session &s, RunPictures &r, const std::strin
     return f;
 }
 
-bool CaptureDialog(Session &s, RunPictures &r) {
+// Notes the control dialog's layout when it is open: the report shows it as
+// it last stood open (a layout is a few dozen controls, cheap to keep).
+void NoteDialog(Session &s, RunPictures &r) {
     win32::Window *w = r.vessel.empty() ? nullptr : hostui::DialogOf(r.vessel);
-    if (!w) return false;
-    pictures::Image image = pictures::DrawDialog(pictures::LayoutOf(w));
-    r.dialog.id = "dialog";
-    r.dialog.heading = "Control dialog";
-    char caption[160];
-    std::snprintf(caption, sizeof caption, "%s's control dialog as it stood at t = %.2f s.", r.vessel.c_str(),
-                  s.host().SimTime());
-    r.dialog.caption = caption;
-    r.dialog.png = pictures::EncodePng(image);
-    r.dialog.width = image.width;
-    r.dialog.height = image.height;
-    r.haveDialog = true;
-    return true;
+    if (!w) return;
+    r.dialogLayout = pictures::LayoutOf(w);
+    r.dialogTime = s.host().SimTime();
+}
+
+pictures::ReportFigure DialogFigure(const RunPictures &r) {
+    pictures::Image image = pictures::DrawDialog(*r.dialogLayout);
+    pictures::ReportFigure f;
+    f.id = "dialog";
+    f.heading = "Control dialog";
+    char caption[200];
+    std::snprintf(caption, sizeof caption, "%s's control dialog as it last stood open, at t = %.2f s.",
+                  r.vessel.c_str(), r.dialogTime);
+    f.caption = caption;
+    f.png = pictures::EncodePng(image);
+    f.width = image.width;
+    f.height = image.height;
+    return f;
 }
 
 void WriteText(const std::string &path, const std::string &text) {
@@ -174,12 +182,15 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
     if (plan.timeline.empty() && plan.plots.empty() && plan.report.empty()) return;
     auto r = std::make_shared<RunPictures>();
     r->recorder = std::make_unique<pictures::TimelineRecorder>(s.host());
-    s.AfterEachStep([r] { r->recorder->Sample(); });
     if (!plan.report.empty()) {
         r->vessel = ReportVessel(s.host());
         if (!r->vessel.empty()) r->start = RenderFigure(s, *r, "render-start", "The pad at the start");
-        CaptureDialog(s, *r);
+        NoteDialog(s, *r);
     }
+    s.AfterEachStep([&s, r] {
+        r->recorder->Sample();
+        NoteDialog(s, *r);
+    });
     s.AtFinish([&s, r, plan] {
         const pictures::Timeline &timeline = r->recorder->Data();
         if (!plan.timeline.empty()) {
@@ -207,8 +218,8 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
             report.figures.push_back(r->start);
             report.figures.push_back(RenderFigure(s, *r, "render-end", "The pad at the end"));
         }
-        CaptureDialog(s, *r);
-        if (r->haveDialog) report.figures.push_back(r->dialog);
+        NoteDialog(s, *r);
+        if (r->dialogLayout) report.figures.push_back(DialogFigure(*r));
         WriteText(page, pictures::ReportPage(report));
     });
 }

@@ -4,7 +4,7 @@
 //   --plot FILE          the timeline plotted, PNG or SVG by the file's ending
 //   --report FILE.html   one page: the summary, the plot, renders of the first
 //                        main tower (with what hangs from it) at the start and
-//                        at the end, its control dialog
+//                        at the end, its control dialog as it last stood open
 #ifndef ZELMAR_HOSTSIM_PICTURE_OUTPUTS_H
 #define ZELMAR_HOSTSIM_PICTURE_OUTPUTS_H
 
