@@ -423,6 +423,31 @@ TEST_F(Pictures, PictureOutputsLeaveTheTraceTheSaveAndTheLogAsTheyWere) {
     EXPECT_THAT(read("c.html"), HasSubstr("<pre id=\"summary\">" + escaped + "</pre>"));
 }
 
+TEST_F(Pictures, ReportShowsTheControlDialogAsItLastStoodOpen) {
+    auto read = [&](const std::string &name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    // Opened on the first step, closed after the third: seen open after steps 1 to 3.
+    Result closed = Hostsim({kFixtures + "/PadClosed.scn", "-q", "--dt", "0.5", "-c", "step 3", "-c", "close Pad39A",
+                             "-c", "step 2", "--report", "a.html"});
+    ASSERT_EQ(closed.exit, 0) << closed.err;
+    std::string a = read("a.html");
+    EXPECT_THAT(a, HasSubstr("<img id=\"dialog\""));
+    EXPECT_THAT(a, HasSubstr("as it last stood open, at t = 1.50 s."));
+    EXPECT_THAT(a, HasSubstr("<img id=\"render-start\""));
+    EXPECT_THAT(a, HasSubstr("<img id=\"render-end\""));
+    EXPECT_THAT(a, HasSubstr("<img id=\"timeline\""));
+    // No step, no dialog: the page goes without it.
+    Result none = Hostsim({kFixtures + "/PadClosed.scn", "-q", "--report", "b.html"});
+    ASSERT_EQ(none.exit, 0) << none.err;
+    std::string b = read("b.html");
+    EXPECT_THAT(b, HasSubstr("<img id=\"render-end\""));
+    EXPECT_EQ(b.find("id=\"dialog\""), std::string::npos);
+}
+
 TEST_F(Pictures, RenderCommandWritesThePictureOnlyWhenTheRunSucceeds) {
     Result ok = Hostsim({kFixtures + "/PadOpen.scn", "-q", "-c", "render Pad39A pad.png top 320x200"});
     ASSERT_EQ(ok.exit, 0) << ok.err;
