@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs the bundled demo scenario through hostsim: a
 # launch pad's towers over an evening, told as a short story, saved to
-# build/Demo-saved.scn with its call trace in build/Demo-trace.jsonl.
+# build/Demo-saved.scn with its call trace in build/Demo-trace.jsonl and a
+# report page with pictures of the run in build/Demo-report.html.
 #
 #   scripts/demo.sh [--json] [--verbose]
 #     --json     the listings as JSON (as scripts read them) instead of text
@@ -34,4 +35,5 @@ else
 fi
 
 build/root/hostsim Zelmar/Demo --script Zelmar/Demo ${hostsim_args[@]+"${hostsim_args[@]}"} \
-  --save build/Demo-saved.scn --trace build/Demo-trace.jsonl --log build/Demo.log
+  --save build/Demo-saved.scn --trace build/Demo-trace.jsonl --log build/Demo.log \
+  --report build/Demo-report.html

@@ -7,6 +7,7 @@
 #include "Host.h"
 #include "checks.h"
 #include "options.h"
+#include "picture_outputs.h"
 #include "session.h"
 
 #include <csignal>
@@ -62,6 +63,7 @@ int Run(const Plan &plan) {
                                 plan.trace.empty() ? nullptr : &outputs.trace);
                 session.SetReadable(plan.readable);
                 CheckAgainstScenario(session, plan.commands);
+                StartPictureOutputs(session, plan);
                 for (const Invocation &c : plan.commands) {
                     where = c.Where() + ": ";
                     c.spec->run(session, c);
@@ -69,6 +71,7 @@ int Run(const Plan &plan) {
                 }
                 where.clear();
                 if (!plan.save.empty()) host.SaveScenario(outputs.files.Stage(plan.save));
+                session.Finish();
                 if (!plan.quiet) summary = session.Summary();
             } catch (...) {
                 if (!plan.log.empty()) {

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "picture_outputs.h"
 #include "staged_files.h"
 
 #include <CLI/CLI.hpp>
@@ -35,6 +36,12 @@ CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry 
     app.add_option("--save", o.save, "Save the scenario to FILE at the end")->type_name("FILE");
     app.add_option("--trace", o.trace, "Write the call trace (JSON Lines) to FILE")->type_name("FILE");
     app.add_option("--log", o.log, "Write the session log to FILE (default: it goes to stderr)")->type_name("FILE");
+    app.add_option("--timeline", o.timeline, "Record the towers' values after every step into FILE (CSV)")
+        ->type_name("FILE.csv");
+    app.add_option("--plot", o.plots, "Plot the timeline of the run into FILE, PNG or SVG by its ending (repeatable)")
+        ->allow_extra_args(false)->type_name("FILE");
+    app.add_option("--report", o.report, "Write a report page of the run (summary, timeline, renders, dialog)")
+        ->type_name("FILE.html");
     app.add_flag("-q,--quiet", o.quiet, "Print no summary at the end");
     app.add_flag("--readable", o.readable,
                  "Print listings (print, pose, dialog, page ...) as text, and the summary\n"
@@ -155,6 +162,11 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
     plan.log = o.log;
     plan.quiet = o.quiet;
     plan.readable = o.readable;
+    plan.timeline = o.timeline;
+    plan.report = o.report;
+    plan.plots = o.plots;
+    for (const auto &plot : plan.plots)
+        if (PlotFileKind(plot) == PlotKind::None) throw UsageError("--plot: '" + plot + "' ends neither in .png nor in .svg");
     std::error_code ec;
     if (plan.root.empty() || !fs::is_directory(plan.root, ec))
         throw UsageError("install tree '" + plan.root + "' is not a folder");
@@ -178,8 +190,10 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
     }
 
     std::vector<std::pair<std::string, std::string>> outputs;
-    for (auto [option, path] : {std::pair<const char *, std::string>{"--save", o.save},
-                                {"--trace", o.trace}, {"--log", o.log}}) {
+    std::vector<std::pair<const char *, std::string>> named{
+        {"--save", o.save}, {"--trace", o.trace}, {"--log", o.log}, {"--timeline", o.timeline}, {"--report", o.report}};
+    for (const auto &plot : o.plots) named.emplace_back("--plot", plot);
+    for (auto [option, path] : named) {
         if (path.empty()) continue;
         if (auto fault = CheckOutputPath(path)) throw UsageError(std::string(option) + ": " + *fault);
         fs::path canonical = fs::weakly_canonical(path, ec);

@@ -2,6 +2,7 @@
 //
 //   hostsim [--root DIR] SCENARIO [--dt S] [--script FILE]... [-c COMMAND]...
 //           [--save FILE] [--trace FILE] [--log FILE] [--quiet]
+//           [--timeline FILE.csv] [--plot FILE.png|svg]... [--report FILE.html]
 //
 // Everything here is checked before the host is started: the options, the
 // install tree, the scenario file, every script line, the output folders.
@@ -38,6 +39,8 @@ struct Options {
     double dt = 0.02;
     std::vector<Source> sources;  // in command-line order
     std::string save, trace, log;
+    std::string timeline, report;  // see picture_outputs.h
+    std::vector<std::string> plots;
     bool quiet = false;          // no summary at the end
     bool listCommands = false;   // print the command table and stop
     bool readable = false;       // listings as text, the summary in the classes' words
@@ -60,6 +63,8 @@ struct Plan {
     double dt = 0.02;
     std::vector<Invocation> commands;  // every script and -c, in order
     std::string save, trace, log;
+    std::string timeline, report;
+    std::vector<std::string> plots;
     bool quiet = false;
     bool readable = false;
 };

@@ -62,6 +62,12 @@ void Session::Step(double dt) {
     host_.Step(dt);
     ++steps_;
     Look();
+    for (auto &hook : stepHooks_) hook();
+}
+
+void Session::Finish() {
+    for (auto &hook : finishHooks_) hook();
+    finishHooks_.clear();
 }
 
 OBJHANDLE Session::Vessel(const std::string &name) const {

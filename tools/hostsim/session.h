@@ -10,6 +10,7 @@
 #include "words.h"
 
 #include <any>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -41,8 +42,16 @@ public:
     double dt() const { return dt_; }
     void SetDt(double dt) { dt_ = dt; }
 
-    // One host step of dt seconds, then the watch looks at every vessel.
+    // One host step of dt seconds, then the watch looks at every vessel, then
+    // the step hooks run.
     void Step(double dt);
+    // A hook run after every step from now on (e.g. a recorder of values).
+    void AfterEachStep(std::function<void()> hook) { stepHooks_.push_back(std::move(hook)); }
+    // A hook run once by Finish() (outputs made from the whole run).
+    void AtFinish(std::function<void()> hook) { finishHooks_.push_back(std::move(hook)); }
+    // Runs the finish hooks in the order added; the runner calls it once the
+    // commands and the save are done, before the summary.
+    void Finish();
     long StepsRun() const { return steps_; }
 
     // The handle of the named vessel (any letter case); throws RunError
@@ -108,6 +117,7 @@ private:
     Watcher watcher_;
     std::vector<Event> notes_;
     std::map<std::type_index, std::any> state_;
+    std::vector<std::function<void()>> stepHooks_, finishHooks_;
 };
 
 }  // namespace hostsim

@@ -1,5 +1,6 @@
 // The user's commands: keys, the vessels' control dialogs, the HUD, the MFDs
 // and the scenario editor. Each prints one JSON line (see docs/ui.md).
+#include "picture_outputs.h"
 #include "readable.h"
 #include "registry.h"
 #include "session.h"
@@ -218,11 +219,19 @@ const Registration kCommands[] = {
                       else
                           Print(s, r);
                   }}},
-    Registration{{"dialog", {Param::Word("NAME")},
-                  "Prints the vessel's open dialog: caption and controls (id, kind, text, checked).",
+    Registration{{"dialog", {Param::Word("NAME"), Param::Words("--png FILE")},
+                  "Prints the vessel's open dialog: caption and controls (id, kind, text, checked);\n"
+                  "with --png FILE also draws it as its template lays it out.",
                   [](Session &s, const Invocation &c) {
                       PrintDialog(s, c.Arg(0), hostui::ShowDialog(s.host(), c.Arg(0)));
-                  }}},
+                      if (c.Has(2)) {
+                          win32::Window *w = hostui::DialogOf(c.Arg(0));
+                          if (!w) throw RunError("vessel '" + c.Arg(0) + "' has no open dialog to draw");
+                          WriteDialogPicture(s, w, c.Arg(2));
+                      }
+                  },
+                  [](const std::vector<std::string> &a) { return CheckPictureOption(a, 1); },
+                  "dialog NAME [--png FILE]"}},
     Registration{{"editor", {Param::Word("NAME")},
                   "Opens the scenario editor for the vessel and lists the pages its editor module added.",
                   [](Session &s, const Invocation &c) {
@@ -253,8 +262,13 @@ const Registration kCommands[] = {
                       s.out() << "pressed the " << c.Arg(1) << " arrow of " << c.Arg(0) << "\n"
                               << ReadableChanges(before, after);
                   }}},
-    Registration{{"show", {}, "Prints the open editor page's controls.",
-                  [](Session &s, const Invocation &) { PrintPage(s, hostui::PageShow(s.host())); }}},
+    Registration{{"show", {Param::Words("--png FILE")},
+                  "Prints the open editor page's controls; with --png FILE also draws the page.",
+                  [](Session &s, const Invocation &c) {
+                      PrintPage(s, hostui::PageShow(s.host()));
+                      if (c.Has(1)) WriteDialogPicture(s, hostui::CurrentPage(), c.Arg(1));
+                  },
+                  [](const std::vector<std::string> &a) { return CheckPictureOption(a, 0); }, "show [--png FILE]"}},
     Registration{{"hud", {Param::Words("ARGS")},
                   "hud [NAME] W H [RRGGBB]: draws the vessel's HUD (default: the focus vessel) on a W x H "
                   "surface with that text colour (default 00FF00) and prints what was drawn and whether the "
