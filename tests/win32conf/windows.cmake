@@ -50,6 +50,18 @@ add_custom_command(OUTPUT ${dir}/win32conf.exe ${dir}/conf-mobile.dll ${dir}/con
   COMMENT "Linking the Win32 conformance program for Windows"
   VERBATIM)
 add_custom_target(win32conf_windows ALL DEPENDS ${dir}/win32conf.exe ${dir}/conf-mobile.dll ${dir}/conf-bare.dll)
+
+# Pictures of the windows as real Win32 draws them (scripts/win32-pictures.sh).
+add_custom_command(OUTPUT ${dir}/win32pictures.exe
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+  COMMAND ${WIN32CONF_CXX} ${flags} -c ${src}/pictures.cpp -o ${dir}/pictures.obj
+  COMMAND ${link} /subsystem:console /entry:mainCRTStartup /out:${dir}/win32pictures.exe
+          ${dir}/pictures.obj ${ZELMAR_RES_MAIN} ${libs}
+  DEPENDS ${src}/pictures.cpp ${src}/windows-prelude.h ${PROJECT_SOURCE_DIR}/resources/resource.h ${ZELMAR_RES_MAIN}
+  COMMENT "Building the Win32 pictures program"
+  VERBATIM)
+add_custom_target(win32conf_pictures ALL DEPENDS ${dir}/win32pictures.exe)
+add_dependencies(win32conf_pictures zelmar_resources)
 add_dependencies(win32conf_windows zelmar_resources)
 
 add_test(NAME win32conf.wine
