@@ -6,10 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
-          binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev
-          clang-14 lld-14 wine wine32:i386 libwine-dev:i386 fonts-wine)
-# The 32-bit Windows programs (tests/win32conf) need Debian's i386 packages.
-if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then dpkg --add-architecture i386; fi
+          binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

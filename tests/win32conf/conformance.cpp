@@ -92,9 +92,20 @@ void KeyBool(const char *k, bool v) {
     Key(k);
     Raw(v ? "true" : "false");
 }
+// Standard output: unbuffered on Windows, where msvcrt.dll's stream of it is
+// not reachable through the headers' names.
+void Out(const char *text) {
+#ifdef _WIN32
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+#else
+    fputs(text, stdout);
+#endif
+}
+
 void End() {
     Raw("}\n");
-    fputs(line, stdout);
+    Out(line);
 }
 
 // A line of its own while another is being written (a message that arrives
@@ -915,13 +926,14 @@ int main() {
     EditorPages();
     Begin("end", "transcript");
     End();
+#ifndef _WIN32
     fflush(stdout);
+#endif
     return 0;
 }
 
 #ifdef _WIN32
 // No C runtime start-up object is linked: the entry point is the program's
 // own, and msvcrt.dll has initialised itself when it was loaded.
-extern "C" int _fltused = 0;
 extern "C" void __cdecl mainCRTStartup() { ExitProcess(static_cast<UINT>(main())); }
 #endif

@@ -85,7 +85,7 @@ void Path(char *out, size_t size, const char *dir, const char *name) { snprintf(
 
 int main(int argc, char **argv) {
     if (argc != 2) {
-        fprintf(stderr, "usage: win32pictures DIR\n");
+        printf("usage: win32pictures DIR\n");
         return 2;
     }
     const char *dir = argv[1];
@@ -138,14 +138,12 @@ int main(int argc, char **argv) {
         ok = WriteBmp(path, frame, false) && ok;
         DestroyWindow(frame);
     }
-    fflush(stdout);
     return ok ? 0 : 1;
 }
 
 // No C runtime start-up object is linked: the entry point is the program's
 // own; msvcrt.dll splits the command line.
 extern "C" int __cdecl __getmainargs(int *argc, char ***argv, char ***env, int expand, void *startup);
-extern "C" int _fltused = 0;
 extern "C" void __cdecl mainCRTStartup() {
     int argc = 0;
     char **argv = nullptr, **env = nullptr;
