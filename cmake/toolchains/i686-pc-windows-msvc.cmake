@@ -77,7 +77,7 @@ set(CMAKE_CXX_FLAGS_INIT "${ZELMAR_WIN32_COMPILE_FLAGS} -fno-exceptions -fno-siz
 # no default libraries: the DLL entry is the SDK glue's DllMain and every
 # import library is named (windows/importlibs).
 get_filename_component(ZELMAR_LLD_LINK_NAME "${ZELMAR_LLD_LINK}" NAME)
-set(ZELMAR_WIN32_LINK_FLAGS "-fuse-ld=${ZELMAR_LLD_LINK_NAME} -nostdlib -nostartfiles -Wl,/nodefaultlib -Wl,/manifest:no")
+set(ZELMAR_WIN32_LINK_FLAGS "-Qunused-arguments -fuse-ld=${ZELMAR_LLD_LINK_NAME} -nostdlib -nostartfiles -Wl,/nodefaultlib -Wl,/manifest:no")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${ZELMAR_WIN32_LINK_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${ZELMAR_WIN32_LINK_FLAGS}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${ZELMAR_WIN32_LINK_FLAGS}")

@@ -5,7 +5,7 @@
 // function of the API, whose callee-cleans convention a shared trap could not
 // honour).
 //
-//   Orbiter.exe MODULE.dll [-exit] [-editor] [-dialog ID]...
+//   Orbiter.exe MODULE.dll [-exit] [-spin T EDIT SPIN DELTA START EXPECT]... [-editor] [-dialog ID]...
 //
 // Loads the module with LoadLibrary and checks: InitLib ran once with the
 // module's instance and called its InitModule (when it exports one);
@@ -14,7 +14,9 @@
 // controls are printed, "control" and one JSON object a line, to compare
 // with the stand-in host's: windows/tests/load_test.sh); with -editor,
 // secInit adds its scenario editor pages to a window acting as the editor,
-// and each is created with the module's own page procedure; with -exit, FreeLibrary calls the module's ExitModule with its
+// and each is created with the module's own page procedure, on which each
+// -spin case (given before -editor) then steps up-down SPIN of page T by
+// DELTA with edit box EDIT holding START, and expects EXPECT in the box; with -exit, FreeLibrary calls the module's ExitModule with its
 // instance. Prints "ok ..." or "FAIL ..." a check; exits 0 when all pass.
 #include <windows.h>
 #include <commctrl.h>
@@ -161,6 +163,38 @@ void PrintControls(HWND dlg, int id) {
     Check(listing.controls > 0, what);
 }
 
+// An up-down step on a page, as the spinner's UDN_DELTAPOS reaches the
+// page's procedure: the edit box starts with a text, the step's result is
+// what the module writes back into it.
+struct SpinCase {
+    int templateId, editId, spinId, delta;
+    const char *start, *expect;
+};
+SpinCase g_spins[8];
+int g_spinCount = 0;
+
+void CheckSpins(HWND page, int templateId) {
+    for (int i = 0; i < g_spinCount; ++i) {
+        const SpinCase &c = g_spins[i];
+        if (c.templateId != templateId) continue;
+        SetDlgItemTextA(page, c.editId, c.start);
+        NMUPDOWN notice;
+        memset(&notice, 0, sizeof notice);
+        notice.hdr.hwndFrom = GetDlgItem(page, c.spinId);
+        notice.hdr.idFrom = c.spinId;
+        notice.hdr.code = UDN_DELTAPOS;
+        notice.iDelta = c.delta;
+        SendMessageA(page, WM_NOTIFY, c.spinId, reinterpret_cast<LPARAM>(&notice));
+        char text[64] = "";
+        GetDlgItemTextA(page, c.editId, text, sizeof text);
+        char what[160];
+        snprintf(what, sizeof what - 1, "spin %d by %d from \"%s\" shows \"%s\" (got \"%s\")", c.spinId, c.delta,
+                 c.start, c.expect, text);
+        what[sizeof what - 1] = '\0';
+        Check(!strcmp(text, c.expect), what);
+    }
+}
+
 // As the scenario editor does: secInit adds the pages, each page is created
 // from its template with the module's own procedure (no vessel: lParam 0).
 void CheckEditorPages(HMODULE module) {
@@ -188,6 +222,7 @@ void CheckEditorPages(HMODULE module) {
         Check(page != 0, "page created from the module's template with its procedure");
         if (!page) continue;
         PrintControls(page, p.resId);
+        CheckSpins(page, p.resId);
         DestroyWindow(page);
     }
     DestroyWindow(editor);
@@ -223,7 +258,7 @@ void CheckVersionBlock(HMODULE module) {
 
 int Run(int argc, char **argv) {
     if (argc < 2) {
-        printf("usage: Orbiter.exe MODULE.dll [-exit] [-editor] [-dialog ID]...\n");
+        printf("usage: Orbiter.exe MODULE.dll [-exit] [-spin T EDIT SPIN DELTA START EXPECT]... [-editor] [-dialog ID]...\n");
         return 2;
     }
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
@@ -254,6 +289,16 @@ int Run(int argc, char **argv) {
     for (int i = 2; i < argc; ++i) {
         if (!strcmp(argv[i], "-exit")) checkExit = true;
         else if (!strcmp(argv[i], "-editor")) CheckEditorPages(module);
+        else if (!strcmp(argv[i], "-spin") && i + 6 < argc && g_spinCount < 8) {
+            SpinCase &c = g_spins[g_spinCount++];
+            c.templateId = atoi(argv[i + 1]);
+            c.editId = atoi(argv[i + 2]);
+            c.spinId = atoi(argv[i + 3]);
+            c.delta = atoi(argv[i + 4]);
+            c.start = argv[i + 5];
+            c.expect = argv[i + 6];
+            i += 6;
+        }
         else if (!strcmp(argv[i], "-dialog") && i + 1 < argc) CheckDialog(module, atoi(argv[++i]), parent);
     }
 
