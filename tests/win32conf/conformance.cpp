@@ -387,7 +387,7 @@ void Checks(HWND dlg, const int *ids) {
     End();
 }
 
-LRESULT Send(const char *what, HWND to, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Send(const char *what, HWND to, UINT msg, WPARAM wp, LPARAM lp, bool pump = true) {
     Begin("send", what);
     KeyWnd("to", to);
     KeyNum("wParam", static_cast<long long>(wp));
@@ -397,7 +397,7 @@ LRESULT Send(const char *what, HWND to, UINT msg, WPARAM wp, LPARAM lp) {
     Begin("ret", what);
     KeyNum("ret", static_cast<long long>(r));
     End();
-    Pump();
+    if (pump) Pump();
     return r;
 }
 
@@ -783,6 +783,17 @@ void ControlDialog() {
     Begin("call", "DestroyWindow");
     KeyStr("window", "destroyed");
     KeyBool("ret", DestroyWindow(dlg) != 0);
+    End();
+    Forget(dlg);
+
+    // Destroyed before the posted IDCANCEL is delivered: it never arrives.
+    dlg = Create(IDD_CONTROLS, nullptr, 0, "dlg166d");
+    Send("WM_CLOSE", dlg, WM_CLOSE, 0, 0, false);
+    Begin("call", "DestroyWindow");
+    KeyBool("ret", DestroyWindow(dlg) != 0);
+    End();
+    Pump();
+    Begin("pumped", "after DestroyWindow");
     End();
     destroyOnCancel = true;
     Forget(dlg);
