@@ -546,6 +546,16 @@ void Version(const char *file, const char *path) {
     KeyStr("len", "block size");
     KeyBool("ret", ok != 0);
     End();
+    // Shorter than the block itself.
+    static unsigned char cut[8192];
+    memset(cut, 0xCC, sizeof cut);
+    BOOL cutOk = GetFileVersionInfoA(path, 0, 100, cut);
+    Begin("call", "GetFileVersionInfoA");
+    KeyStr("file", file);
+    KeyNum("len", 100);
+    KeyBool("ret", cutOk != 0);
+    KeyBool("byte 100 untouched", cut[100] == 0xCC);
+    End();
     if (ok) {
         Query(file, shortBlock, "\\", "short");
         Query(file, shortBlock, "\\StringFileInfo\\000004B0\\FileVersion", "short");
