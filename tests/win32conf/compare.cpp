@@ -78,6 +78,16 @@ std::vector<Rule> Rules() {
                          }
                          return true;
                      }});
+    // GetTextColor and GetTextAlign on a null device context: Wine returns
+    // 0; Windows documents CLR_INVALID and GDI_ERROR, which the stand-in
+    // returns.
+    rules.push_back({"invalid-dc-results", true, [](json &l, const std::vector<json> &) {
+                         if (Is(l, "call", "invalid device context") && Is(l, "GetTextColor", 0) && Is(l, "GetTextAlign", 0)) {
+                             l["GetTextColor"] = 0xFFFFFFFFu;
+                             l["GetTextAlign"] = 0xFFFFFFFFu;
+                         }
+                         return true;
+                     }});
     // A character refused at the edit box's limit: Wine reports EN_UPDATE
     // and EN_CHANGE after EN_MAXTEXT although the text did not change.
     rules.push_back({"refused-char-change", true, [](json &l, const std::vector<json> &prev) {

@@ -703,6 +703,11 @@ void Gdi() {
     Begin("call", "SetBkMode");
     KeyNum("ret", SetBkMode(dc, TRANSPARENT));
     End();
+    Begin("call", "invalid device context");
+    KeyNum("GetTextColor", static_cast<long long>(GetTextColor(nullptr)));
+    KeyNum("GetTextAlign", static_cast<long long>(GetTextAlign(nullptr)));
+    KeyBool("TextOutA", TextOutA(nullptr, 0, 0, "x", 1) != 0);
+    End();
     Hint(dc, static_cast<unsigned *>(bits), 18, RGB(255, 255, 255), SURFACE_W / 2, 20);
     Hint(dc, static_cast<unsigned *>(bits), 13, RGB(0, 255, 0), SURFACE_W / 2, 40);
     Hint(dc, static_cast<unsigned *>(bits), 20, RGB(200, 100, 50), SURFACE_W / 2, 4);
@@ -901,6 +906,31 @@ void EditorPages() {
     KeyNum("checked", IsDlgButtonChecked(page, IDC_MAIN_LIGHTS));
     End();
     SendItem("BM_CLICK", page, IDC_MAIN_APPLY, BM_CLICK, 0, 0);
+
+    // By id: text, a missing control.
+    Begin("call", "SetDlgItemTextA");
+    KeyNum("id", IDC_MAIN_ELEVATION);
+    End();
+    BOOL set = SetDlgItemTextA(page, IDC_MAIN_ELEVATION, "49.5");
+    Begin("ret", "SetDlgItemTextA");
+    KeyBool("ret", set != 0);
+    End();
+    {
+        char buf[8];
+        memset(buf, 'X', sizeof buf);
+        UINT n = GetDlgItemTextA(page, IDC_MAIN_ELEVATION, buf, 5);
+        Begin("call", "GetDlgItemTextA");
+        KeyNum("size", 5);
+        KeyNum("ret", n);
+        KeyStr("text", buf);
+        End();
+    }
+    Begin("call", "missing control");
+    KeyBool("GetDlgItem null", GetDlgItem(page, 4242) == nullptr);
+    KeyNum("SendDlgItemMessageA", static_cast<long long>(SendDlgItemMessageA(page, 4242, BM_GETCHECK, 0, 0)));
+    KeyNum("IsDlgButtonChecked", IsDlgButtonChecked(page, 4242));
+    KeyBool("SetDlgItemTextA", SetDlgItemTextA(page, 4242, "x") != 0);
+    End();
 
     // The version label, as the page writes it.
     HWND label = GetDlgItem(page, IDC_MAIN_VERSION);
