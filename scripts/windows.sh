@@ -70,6 +70,8 @@ find "$stage/Scenarios" -type f ! -name '*.scn' -delete
 mkdir -p "$stage/Meshes/Zelmar" "$stage/Doc/ZelmarGRVK"
 cp build/root/Meshes/Zelmar/*.msh "$stage/Meshes/Zelmar/"
 cp docs/player.md "$stage/Doc/ZelmarGRVK/ZelmarGRVK.md"
+mkdir -p "$stage/Doc/ZelmarGRVK/images"
+cp docs/images/win32-*.png "$stage/Doc/ZelmarGRVK/images/"
 cp LICENSE "$stage/Doc/ZelmarGRVK/LICENSE.txt"
 mkdir -p dist
 zip_file=dist/ZelmarGRVK-$version-win32.zip

@@ -163,7 +163,13 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwL
     std::shared_ptr<const win32::ResourceSet> keep;
     const win32::Resource *res = VersionResource(lptstrFilename, keep);
     BOOL ret = FALSE;
-    if (res && lpData && res->data.size() >= 6 && dwLen >= res->data.size()) {
+    if (res && lpData && res->data.size() >= 6 && dwLen > 0 && dwLen < res->data.size()) {
+        // As Win32 does: a buffer shorter than the block gets what fits, and
+        // the call succeeds (queries on such a cut block are the caller's
+        // fault and read past it, there as here).
+        std::memcpy(lpData, res->data.data(), dwLen);
+        ret = TRUE;
+    } else if (res && lpData && res->data.size() >= 6 && dwLen >= res->data.size()) {
         BYTE *block = static_cast<BYTE *>(lpData);
         std::size_t raw = res->data.size();
         std::memcpy(block, res->data.data(), raw);
