@@ -4,15 +4,17 @@
 
 #include "main_tower/GroundElevation.h"
 
+#include "frame/TextFormat.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// The text buffer of a formatted line. snprintf cuts a value that a
-// scenario made too long (a position of 1e300 has over 300 digits) instead
-// of writing past the buffer.
+// The text buffer of a formatted line. A value that a scenario made too
+// long (a position of 1e300 has over 300 digits) is cut, not written past
+// the buffer, and the cut line still ends (FormatText).
 const size_t LINE_TEXT_SIZE = 256;
 
 bool StartsWithKeyword(const char *line, const char *keyword) {
@@ -53,9 +55,9 @@ struct MainTowerScenario {
         const PlatformDrive &p = t.platforms[N];
         char text[LINE_TEXT_SIZE];
         if (N == 0)
-            snprintf(text, sizeof text, "%d %0.4f %1.4f", p.state, p.pos, p.speed);
+            FormatText(text, sizeof text, "%d %0.4f %1.4f", p.state, p.pos, p.speed);
         else
-            snprintf(text, sizeof text, "%d %0.4f", p.state, p.pos);
+            FormatText(text, sizeof text, "%d %0.4f", p.state, p.pos);
         oapiWriteScenario_string(scn, const_cast<char *>(keyword), text);
     }
 

@@ -1,5 +1,6 @@
 // The core script commands: time, focus, family calls, printing, deleting, saving.
 #include "family_call.h"
+#include "readable.h"
 #include "registry.h"
 #include "session.h"
 
@@ -22,9 +23,14 @@ void RunFor(Session &s, double seconds) {
     // tolerance keeps 10 / 0.02 at 500 steps despite rounding.
     double dt = s.dt();
     auto whole = static_cast<long>(std::floor(seconds / dt + 1e-9));
-    for (long i = 0; i < whole; ++i) s.Step(dt);
+    std::string what = "run " + ShortNumber(seconds) + " s";
+    for (long i = 0; i < whole; ++i) {
+        s.Step(dt);
+        if (whole >= 1000) s.Progress(what, static_cast<double>(i + 1) / static_cast<double>(whole));
+    }
     double rest = seconds - static_cast<double>(whole) * dt;
     if (rest > dt * 1e-6) s.Step(rest);
+    s.Progress("", 1.0);
 }
 
 json FamilyResult(OverShip *ship, const FamilyCall &call) {
@@ -90,7 +96,19 @@ void Print(Session &s, const Invocation &c) {
     } else {
         names = s.host().VesselNames();
     }
-    for (const auto &name : names) s.out() << s.host().Describe(name).dump() << "\n";
+    for (const auto &name : names) {
+        json d = s.host().Describe(name);
+        if (s.Readable()) {
+            // People read the module's place in the install tree.
+            const std::string &root = s.host().Root();
+            if (d.contains("module") && d["module"].is_string()) {
+                std::string m = d["module"];
+                if (!root.empty() && m.compare(0, root.size() + 1, root + "/") == 0) d["module"] = m.substr(root.size() + 1);
+            }
+            s.out() << ReadableVessel(d, s.Words(name));
+        }
+        else s.out() << d.dump() << "\n";
+    }
 }
 
 const Registration kCommands[] = {
@@ -98,7 +116,12 @@ const Registration kCommands[] = {
                   [](Session &s, const Invocation &c) { s.SetDt(c.Number(0)); }}},
     Registration{{"step", {Param::Count("N")}, "Runs N steps of the step length.",
                   [](Session &s, const Invocation &c) {
-                      for (int i = 0; i < c.Int(0); ++i) s.Step(s.dt());
+                      int n = c.Int(0);
+                      for (int i = 0; i < n; ++i) {
+                          s.Step(s.dt());
+                          if (n >= 1000) s.Progress("step " + std::to_string(n), (i + 1.0) / n);
+                      }
+                      s.Progress("", 1.0);
                   }}},
     Registration{{"run", {Param::Positive("S")},
                   "Runs S seconds: steps of the step length, the last one shortened\n"
@@ -132,7 +155,9 @@ const Registration kCommands[] = {
                   "(rotation axis and angle, reference point moved) as one JSON line.",
                   [](Session &s, const Invocation &c) {
                       s.Vessel(c.Arg(0));
-                      s.out() << s.host().Pose(c.Arg(0)).dump() << "\n";
+                      json pose = s.host().Pose(c.Arg(0));
+                      if (s.Readable()) s.out() << ReadablePose(pose, s.Words(c.Arg(0)));
+                      else s.out() << pose.dump() << "\n";
                   }}},
     Registration{{"delete", {Param::Word("NAME")}, "Deletes the vessel (its children are detached).",
                   [](Session &s, const Invocation &c) {
@@ -148,6 +173,11 @@ const Registration kCommands[] = {
                   [](Session &s, const Invocation &c) { s.out() << (c.Has(0) ? c.Arg(0) : "") << "\n"; }}},
     Registration{{"summary", {}, "Prints the summary of the run so far (also printed at the end).",
                   [](Session &s, const Invocation &) { s.out() << s.Summary(); }}},
+    Registration{{"format", {Param::Choice("FORM", {"text", "json"})},
+                  "Prints listings (print, pose, dialog, page, key, editor, hud) from here on as\n"
+                  "readable text, with the summary in the add-on's words, or as JSON (the\n"
+                  "default; --readable starts with text).",
+                  [](Session &s, const Invocation &c) { s.SetReadable(c.Arg(0) == "text"); }}},
     Registration{{"watch", {Param::Choice("STATE", {"on", "off"})},
                   "Switches the watch for the summary's events on (the default) or off;\n"
                   "off saves looking at every vessel after every step.",
