@@ -13,7 +13,7 @@
 //
 //   zelmar_pads --count=K  runs K steps of each PadStep case outside Google
 //        Benchmark, each in a function of its own, and K/10 steps of 100
-//        pads, for callgrind (bench/callgrind.sh reads the instruction counts
+//        pads at rest and in motion, for callgrind (bench/callgrind.sh reads the instruction counts
 //        per step and per pad).
 //   zelmar_pads --count-pads=N  loads N pads, runs 10 host steps and 10
 //        hostsim steps, saves and ends, for callgrind (bench/callgrind.sh
@@ -349,6 +349,10 @@ __attribute__((noipa)) void CountHostFrame(hostsim::Host &host, long k) {
     for (long i = 0; i < k; ++i) host.Step(kDt);
 }
 
+__attribute__((noipa)) void CountHostFrameInMotion(hostsim::Host &host, long k) {
+    for (long i = 0; i < k; ++i) host.Step(kDt);
+}
+
 int Count(long k) {
     // k steps of 0.02 s drive the mobile tower k * 0.035 m at cruise speed at
     // most: k up to 10000 stays within the 410 m of the rails.
@@ -366,7 +370,10 @@ int Count(long k) {
     CountBareInMotion(moving, k);
     // k / 10 steps of 100 pads: 10 times as many pad steps as above.
     CountHostFrame(Pads(100), k / 10);
-    std::cout << "ran " << k << " steps of each case, " << k / 10 << " steps of 100 pads\n";
+    Drive(*g_host, true);
+    g_host->Step(kDt);
+    CountHostFrameInMotion(*g_host, k / 10);
+    std::cout << "ran " << k << " steps of each case, " << k / 10 << " steps of 100 pads at rest and in motion\n";
     return 0;
 }
 

@@ -34,8 +34,8 @@ build=${1:-build}
 steps=${2:-2000}
 valgrind --tool=callgrind --callgrind-out-file="$out" "$build/bench/zelmar_pads" --count="$steps" >/dev/null 2>&1
 callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v k="$steps" '
-  match($0, /Count(Host|Bare)(AtRest|InMotion|Frame)/) {
-    name = substr($0, RSTART + 5, RLENGTH - 5)
+  match($0, /Count(Host|Bare)(AtRest|InMotion|FrameInMotion|Frame)\(/) {
+    name = substr($0, RSTART + 5, RLENGTH - 6)
     n = $1
     gsub(/,/, "", n)
     if (!(name in ir)) ir[name] = n + 0
@@ -50,4 +50,6 @@ callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | awk -v k
     # A frame of 100 pads at rest, per pad: the step'"'"'s own work shared.
     h = ir["HostFrame"] / (int(k / 10) * 100); b = ir["BareAtRest"] / k
     printf "%-10s %12.0f %12.0f %8.2f\n", "AtRest/100", h, b, (b > 0 ? h / b : 0)
+    h = ir["HostFrameInMotion"] / (int(k / 10) * 100); b = ir["BareInMotion"] / k
+    printf "%-10s %12.0f %12.0f %8.2f\n", "InMotion/100", h, b, (b > 0 ? h / b : 0)
   }'
