@@ -79,3 +79,15 @@ function(zelmar_add_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# zelmar_runs_install_tree(TARGET): TARGET runs hostsim on the install tree,
+# so it is built after hostsim, the add-on's data and, where they are built,
+# the two modules and their meshes.
+function(zelmar_runs_install_tree target)
+  add_dependencies(${target} hostsim zelmar_data)
+  foreach(t ZelmarGRVKtower ZelmarGRVKtower2 zelmar_meshes)
+    if(TARGET ${t})
+      add_dependencies(${target} ${t})
+    endif()
+  endforeach()
+endfunction()

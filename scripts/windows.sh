@@ -26,22 +26,8 @@ for a in "$@"; do
 done
 
 packages=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine zip)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
-  else
-    echo "Missing packages: ${missing[*]}" >&2
-    echo "Run: sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+. scripts/lib/packages.sh
+ensure_packages "${packages[@]}"
 
 [ -x build/root/hostsim ] && [ -d build/root/Meshes/Zelmar ] || scripts/setup.sh
 

@@ -3,29 +3,25 @@
 // resources, the call trace).
 #include "resources/resource.h"
 
+#include "tests/support/RunHostsim.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testsupport::Read;
 
 namespace {
 
 const std::string kHostsim = std::string(ZELMAR_ROOT) + "/hostsim";
-
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<json> JsonLines(const std::string &text) {
     std::vector<json> out;
@@ -34,12 +30,6 @@ std::vector<json> JsonLines(const std::string &text) {
     while (std::getline(in, line))
         if (!line.empty() && line[0] == '{') out.push_back(json::parse(line));
     return out;
-}
-
-std::string Quote(const std::string &arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 // Two main towers (each makes its mobile tower); Pad39A has the focus.
@@ -68,17 +58,13 @@ protected:
     // Runs the commands; returns their JSON lines (and the trace and saved
     // scenario in trace / saved).
     std::vector<json> Run(const std::vector<std::string> &commands) {
-        std::string out = dir + "/out", err = dir + "/err";
-        std::string cmd = Quote(kHostsim) + " " + Quote(scenario) + " -q --trace " + Quote(dir + "/trace") +
-                          " --save " + Quote(dir + "/saved.scn");
-        for (const auto &c : commands) cmd += " -c " + Quote(c);
-        cmd += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
-        int status = std::system(cmd.c_str());
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        EXPECT_EQ(code, 0) << Read(err);
+        std::vector<std::string> args{scenario, "-q", "--trace", dir + "/trace", "--save", dir + "/saved.scn"};
+        for (const auto &c : commands) args.insert(args.end(), {"-c", c});
+        testsupport::Result r = testsupport::Run(dir, kHostsim, args);
+        EXPECT_EQ(r.exit, 0) << r.err;
         trace = JsonLines(Read(dir + "/trace"));
         saved = Read(dir + "/saved.scn");
-        return JsonLines(Read(out));
+        return JsonLines(r.out);
     }
     std::vector<json> Calls(const std::string &name) const {
         std::vector<json> out;

@@ -15,10 +15,11 @@
 //
 // Figures: the times, ranges and thresholds the guides give are measured
 // again with hostsim, and each table row must stand in both guides as written.
+#include "tests/support/RunHostsim.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -30,24 +31,14 @@
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testsupport::Quote;
+using testsupport::Read;
+using testsupport::Result;
 
 namespace {
 
 const std::string kRoot = ZELMAR_ROOT;
 const std::string kSource = ZELMAR_SOURCE_DIR;
-
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quote(const std::string &arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string Collapse(const std::string &line) {
     std::string out;
@@ -105,11 +96,6 @@ std::string Option(const std::vector<std::string> &words, const std::string &key
     return "";
 }
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
-
 class Folder {
 public:
     Folder() {
@@ -123,16 +109,7 @@ public:
     void Write(const std::string &name, const std::string &text) const {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
     }
-    Result Shell(const std::string &command) const {
-        std::string cmd = "cd " + Quote(dir_) + " && " + command + " >" + Quote(dir_ + "/.out") + " 2>" +
-                          Quote(dir_ + "/.err") + " </dev/null";
-        int status = std::system(cmd.c_str());
-        Result r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(dir_ + "/.out");
-        r.err = Read(dir_ + "/.err");
-        return r;
-    }
+    Result Shell(const std::string &command) const { return testsupport::Shell(dir_, command); }
 
 private:
     std::string dir_;

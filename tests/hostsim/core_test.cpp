@@ -6,6 +6,7 @@
 #include "script.h"
 #include "staged_files.h"
 #include "watch.h"
+#include "tests/support/RunHostsim.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,12 +79,7 @@ public:
     std::string path;
 };
 
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::Read;
 
 }  // namespace
 

@@ -3,13 +3,15 @@
 // the simulator; a run stopped by a mistake keeps every output as it was.
 // And the files a run writes are stable: save, load and save again gives the
 // same file; two install trees give the same trace.
+#include "tests/support/RunHostsim.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,30 +20,15 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using nlohmann::json;
+using testsupport::Quote;
+using testsupport::Read;
+using testsupport::Result;
 
 namespace {
 
 const std::string kRoot = ZELMAR_ROOT;
 const std::string kHostsim = kRoot + "/hostsim";
 const std::string kPlain = std::string(ZELMAR_SOURCE_DIR) + "/tests/hostsim/fixtures/Plain.scn";
-
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quote(const std::string &arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
 
 class Mistakes : public ::testing::Test {
 protected:
@@ -59,17 +46,7 @@ protected:
         return Path(name);
     }
     Result Run(const std::vector<std::string> &args, const std::string &hostsim = kHostsim) const {
-        std::string cmd = "cd " + Quote(dir) + " && " + Quote(hostsim);
-        for (const auto &a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote(Path(".out")) + " 2>" + Quote(Path(".err")) + " </dev/null";
-        int status = std::system(cmd.c_str());
-        Result r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(Path(".out"));
-        r.err = Read(Path(".err"));
-        fs::remove(Path(".out"));
-        fs::remove(Path(".err"));
-        return r;
+        return testsupport::Run(dir, hostsim, args);
     }
     std::string dir;
 };

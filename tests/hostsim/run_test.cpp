@@ -1,11 +1,12 @@
 // Runs of the built hostsim executable on small scenarios: its output, the
 // files it writes, its exit codes, and that a bad or failed run writes nothing.
+#include "tests/support/RunHostsim.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,19 +17,15 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using nlohmann::json;
+using testsupport::Quote;
+using testsupport::Read;
+using testsupport::Result;
 
 namespace {
 
 const std::string kHostsim = std::string(ZELMAR_ROOT) + "/hostsim";
 const std::string kFixtures = std::string(ZELMAR_SOURCE_DIR) + "/tests/hostsim/fixtures";
 const std::string kPlain = kFixtures + "/Plain.scn";
-
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
@@ -44,17 +41,6 @@ std::vector<json> JsonLines(const std::string &text) {
         if (!line.empty() && line[0] == '{') out.push_back(json::parse(line));
     return out;
 }
-
-std::string Quote(const std::string &arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
 
 // A folder of its own for each test, the working folder of its runs.
 class HostsimRun : public ::testing::Test {
@@ -77,19 +63,7 @@ protected:
         return names;
     }
 
-    Result Run(const std::vector<std::string> &args) const {
-        std::string cmd = "cd " + Quote(dir) + " && " + Quote(kHostsim);
-        for (const auto &a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote(Path(".out")) + " 2>" + Quote(Path(".err")) + " </dev/null";
-        int status = std::system(cmd.c_str());
-        Result r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(Path(".out"));
-        r.err = Read(Path(".err"));
-        fs::remove(Path(".out"));
-        fs::remove(Path(".err"));
-        return r;
-    }
+    Result Run(const std::vector<std::string> &args) const { return testsupport::Run(dir, kHostsim, args); }
 
     std::string dir;
 };

@@ -3,6 +3,7 @@
 // hostsim, which shows the towers where the first one left them; and the
 // trace of the whole demo as the documented JSON Lines.
 #include "ScenarioText.h"
+#include "tests/support/RunHostsim.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testsupport::Quote;
 
 const std::string kRoot = ZELMAR_ROOT;
 
@@ -34,12 +36,6 @@ std::vector<std::string> Lines(const std::string &text) {
     std::string line;
     while (std::getline(in, line)) out.push_back(line);
     return out;
-}
-
-std::string Quote(const std::string &arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 json Attachment(const json &vessel, const std::string &id) {

@@ -6,11 +6,11 @@
 #include "Timeline.h"
 
 #include "Host.h"
+#include "tests/support/RunHostsim.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -37,26 +37,8 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string Path(const std::string &name) const { return (fs::path(dir) / name).string(); }
 
-    struct Result {
-        int exit;
-        std::string out, err;
-    };
-    Result Hostsim(const std::vector<std::string> &args) const {
-        std::string cmd = "cd '" + dir + "' && '" + kHostsim + "'";
-        for (const auto &a : args) cmd += " '" + a + "'";
-        cmd += " >'" + Path(".out") + "' 2>'" + Path(".err") + "' </dev/null";
-        int status = std::system(cmd.c_str());
-        auto read = [](const std::string &p) {
-            std::ifstream in(p);
-            std::stringstream s;
-            s << in.rdbuf();
-            return s.str();
-        };
-        Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(Path(".out")), read(Path(".err"))};
-        fs::remove(Path(".out"));
-        fs::remove(Path(".err"));
-        return r;
-    }
+    using Result = testsupport::Result;
+    Result Hostsim(const std::vector<std::string> &args) const { return testsupport::Run(dir, kHostsim, args); }
 
     std::string dir;
 };

@@ -9,14 +9,6 @@ namespace hostsim {
 
 using nlohmann::json;
 
-std::string Rounded(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    std::string s = text;
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
-
 namespace {
 
 double Num(const json &j, const char *key, double fallback = 0.0) {

@@ -33,9 +33,6 @@ std::string ReadableEditor(const nlohmann::json &editor);
 // `hud`: what was drawn.
 std::string ReadableHud(const nlohmann::json &hud);
 
-// Degrees, metres, states: a number with a fixed count of decimals, "-0" shown as "0".
-std::string Rounded(double v, int decimals);
-
 }  // namespace hostsim
 
 #endif

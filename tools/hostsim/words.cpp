@@ -30,14 +30,6 @@ std::optional<double> Number(const std::string &s) {
     return v;
 }
 
-std::string Fixed(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    std::string s = text;
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
-
 // "(0, 0, 300)" -> three numbers.
 bool ParsePosition(const std::string &text, double out[3]) {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
@@ -74,7 +66,7 @@ std::optional<std::vector<int>> ParseIndices(const std::string &text) {
     return out;
 }
 
-std::string Percent(double position) { return Fixed(position * 100.0, 0) + " %"; }
+std::string Percent(double position) { return Rounded(position * 100.0, 0) + " %"; }
 
 }  // namespace
 
@@ -88,7 +80,7 @@ const ClassWords::Station *ClassWords::StationAt(const std::string &point, doubl
 
 std::string ClassWords::RailPlace(const std::string &point, double at) const {
     if (const Station *s = StationAt(point, at)) return s->name + " (" + ShortNumber(s->at) + " m)";
-    return Fixed(at, 1) + " m";
+    return Rounded(at, 1) + " m";
 }
 
 ClassWords ParseClassWords(const std::string &text) {
@@ -205,16 +197,24 @@ std::string StateInWords(const ClassWords &words, const ClassWords::State &state
         if (n.size() > 2) out += " (rate " + ShortNumber(n[2]) + " of its travel per second)";
         return out;
     }
-    if (state.kind == "metres" && !n.empty()) return Fixed(n[0], 1) + " m";
+    if (state.kind == "metres" && !n.empty()) return Rounded(n[0], 1) + " m";
     if (state.kind == "switch" && !n.empty()) return n[0] != 0 ? "on" : "off";
     if (state.kind == "rail" && n.size() >= 4) {
         double target = n[0], pos = n[1], speed = n[3];
         std::string here = "at " + words.RailPlace(state.label, pos);
         if (std::fabs(target - pos) < 0.01 && speed == 0.0) return here + ", at rest";
-        return here + ", moving to " + words.RailPlace(state.label, target) + " at " + Fixed(std::fabs(speed), 2) +
+        return here + ", moving to " + words.RailPlace(state.label, target) + " at " + Rounded(std::fabs(speed), 2) +
                " m/s";
     }
     return values;
+}
+
+std::string Rounded(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    std::string s = text;
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
 }
 
 }  // namespace hostsim

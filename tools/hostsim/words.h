@@ -78,6 +78,9 @@ std::string Reword(const Event &event, const ClassWords *words);
 // point: the attachment point whose stations name a rail's places.
 std::string StateInWords(const ClassWords &words, const ClassWords::State &state, const std::string &values);
 
+// Degrees, metres, states: a number with a fixed count of decimals, "-0" shown as "0".
+std::string Rounded(double v, int decimals);
+
 }  // namespace hostsim
 
 #endif
