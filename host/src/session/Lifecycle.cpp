@@ -12,10 +12,6 @@ namespace host {
 // ---------------------------------------------------------------------------
 // The vessel life cycle
 
-VESSEL2 *Callbacks(Vessel *v) {
-    return v && v->alive && v->iface && v->iface->Version() >= 1 ? static_cast<VESSEL2 *>(v->iface) : nullptr;
-}
-
 // Class file, module, ovcInit, clbkSetClassCaps and the generic class keys.
 void InitVessel(Vessel *v) {
     Session &s = *g_session;
@@ -46,6 +42,7 @@ void InitVessel(Vessel *v) {
             } else {
                 v->module = m;
                 v->iface = iface;
+                if (VESSEL2 *cb = Callbacks(v)) v->ownPreStep = HasOwnPreStep(cb);
             }
         }
     }
@@ -137,7 +134,7 @@ void DestroyVessel(Vessel *v) {
     v->iface = nullptr;
     v->module = nullptr;
     // Unregister and empty the record; it stays allocated for stale VESSEL objects.
-    s.byId.erase(v->id);
+    UnregisterToken(v->id);
     auto it = s.byName.find(Lower(v->name));
     if (it != s.byName.end() && it->second == v) s.byName.erase(it);
     // Sessions end newest first, so the vessel is usually the last one.
@@ -200,11 +197,13 @@ void Host::Step(double dt) {
         ~Current() { calls.pop_back(); }
     };
     s.inStep = true;
+    // Most vessels keep VESSEL2's empty clbkPreStep: it is not called.
     for (Vessel *v : now)
-        if (VESSEL2 *cb = host::Callbacks(v)) {
-            Current scope(s.calls, v);
-            cb->clbkPreStep(s.simt, dt, mjd);
-        }
+        if (v->ownPreStep)
+            if (VESSEL2 *cb = host::Callbacks(v)) {
+                Current scope(s.calls, v);
+                cb->clbkPreStep(s.simt, dt, mjd);
+            }
     for (Vessel *v : now)
         if (VESSEL2 *cb = host::Callbacks(v)) {
             Current scope(s.calls, v);
