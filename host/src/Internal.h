@@ -116,7 +116,8 @@ public:
     std::string name, className, configPath;
     host::Module *module = nullptr;
     VESSEL *iface = nullptr;
-    bool ownPreStep = true;  // its clbkPreStep may do something (not VESSEL2's empty one)
+    VESSEL2 *callbacks = nullptr;  // iface when it is a VESSEL2 or later (its version is set by then)
+    bool ownPreStep = true;        // its clbkPreStep may do something (not VESSEL2's empty one)
     bool fromScenario = false;
     bool created = false;  // the creation sequence has finished
 
@@ -240,9 +241,9 @@ void UnregisterAttachment(Attachment *a);
 void RegisterComponent(AnimComponent *c);
 void UnregisterComponent(AnimComponent *c);
 
-// The session's clock.
-double Mjd();
-double SimStep();
+// The session's clock (pure: nothing but the clock is read).
+double Mjd() __attribute__((pure));
+double SimStep() __attribute__((pure));
 
 // The current-vessel stack (callbacks, family calls).
 struct CallScope {

@@ -42,7 +42,10 @@ void InitVessel(Vessel *v) {
             } else {
                 v->module = m;
                 v->iface = iface;
-                if (VESSEL2 *cb = Callbacks(v)) v->ownPreStep = HasOwnPreStep(cb);
+                if (iface->Version() >= 1) {
+                    v->callbacks = static_cast<VESSEL2 *>(iface);
+                    v->ownPreStep = HasOwnPreStep(v->callbacks);
+                }
             }
         }
     }
@@ -132,6 +135,7 @@ void DestroyVessel(Vessel *v) {
         m->ovcExit(v->iface);
     }
     v->iface = nullptr;
+    v->callbacks = nullptr;
     v->module = nullptr;
     // Unregister and empty the record; it stays allocated for stale VESSEL objects.
     UnregisterToken(v->id);
@@ -189,26 +193,33 @@ void Host::Step(double dt) {
     std::vector<Vessel *> now;
     now.swap(s.stepList);
     now.assign(s.order.begin(), s.order.end());
-    // The current vessel while its callback runs. During the step deletions
-    // wait for its end, so leaving a callback has nothing else to do.
+    // The current vessel while its callback runs, in one place on the
+    // current-vessel stack held for the whole loop (a callback's own scopes
+    // come and go above it). During the step deletions wait for its end, so
+    // leaving a callback has nothing else to do.
     struct Current {
         std::vector<Vessel *> &calls;
-        Current(std::vector<Vessel *> &c, Vessel *v) : calls(c) { calls.push_back(v); }
+        size_t at;
+        explicit Current(std::vector<Vessel *> &c) : calls(c), at(c.size()) { calls.push_back(nullptr); }
         ~Current() { calls.pop_back(); }
+        void Set(Vessel *v) { calls[at] = v; }
     };
     s.inStep = true;
-    // Most vessels keep VESSEL2's empty clbkPreStep: it is not called.
-    for (Vessel *v : now)
-        if (v->ownPreStep)
+    {
+        Current current(s.calls);
+        // Most vessels keep VESSEL2's empty clbkPreStep: it is not called.
+        for (Vessel *v : now)
+            if (v->ownPreStep)
+                if (VESSEL2 *cb = host::Callbacks(v)) {
+                    current.Set(v);
+                    cb->clbkPreStep(s.simt, dt, mjd);
+                }
+        for (Vessel *v : now)
             if (VESSEL2 *cb = host::Callbacks(v)) {
-                Current scope(s.calls, v);
-                cb->clbkPreStep(s.simt, dt, mjd);
+                current.Set(v);
+                cb->clbkPostStep(s.simt, dt, mjd);
             }
-    for (Vessel *v : now)
-        if (VESSEL2 *cb = host::Callbacks(v)) {
-            Current scope(s.calls, v);
-            cb->clbkPostStep(s.simt, dt, mjd);
-        }
+    }
     s.inStep = false;
     now.swap(s.stepList);
     host::FlushDeletions();

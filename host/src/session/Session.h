@@ -61,9 +61,7 @@ void ReadGenericKeys(Vessel *v, File *cfg);
 
 // Life cycle (Lifecycle.cpp).
 // The vessel's callbacks, or null (gone, plain, or a bare VESSEL).
-inline VESSEL2 *Callbacks(Vessel *v) {
-    return v && v->alive && v->iface && v->iface->Version() >= 1 ? static_cast<VESSEL2 *>(v->iface) : nullptr;
-}
+inline VESSEL2 *Callbacks(Vessel *v) { return v && v->alive ? v->callbacks : nullptr; }
 void InitVessel(Vessel *v);
 VESSELSTATUS2 LoaderStatus();
 void PostCreation(Vessel *v);
