@@ -45,6 +45,7 @@ void InitVessel(Vessel *v) {
                 if (iface->Version() >= 1) {
                     v->callbacks = static_cast<VESSEL2 *>(iface);
                     v->ownPreStep = HasOwnPreStep(v->callbacks);
+                    if (v->ownPreStep) s.anyOwnPreStep = true;
                 }
             }
         }
@@ -208,12 +209,13 @@ void Host::Step(double dt) {
     {
         Current current(s.calls);
         // Most vessels keep VESSEL2's empty clbkPreStep: it is not called.
-        for (Vessel *v : now)
-            if (v->ownPreStep)
-                if (VESSEL2 *cb = host::Callbacks(v)) {
-                    current.Set(v);
-                    cb->clbkPreStep(s.simt, dt, mjd);
-                }
+        if (s.anyOwnPreStep)
+            for (Vessel *v : now)
+                if (v->ownPreStep)
+                    if (VESSEL2 *cb = host::Callbacks(v)) {
+                        current.Set(v);
+                        cb->clbkPreStep(s.simt, dt, mjd);
+                    }
         for (Vessel *v : now)
             if (VESSEL2 *cb = host::Callbacks(v)) {
                 current.Set(v);

@@ -40,6 +40,7 @@ struct Session {
     std::vector<Vessel *> touched;
     std::vector<std::pair<Vessel *, bool>> listChanges;  // true: created
     std::vector<Vessel *> stepList;  // Host::Step's copy of order, kept for its memory
+    bool anyOwnPreStep = false;      // a vessel with its own clbkPreStep was ever made
 
     ScnDoc doc;
     std::string scnPath;
