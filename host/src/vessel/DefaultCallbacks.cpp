@@ -26,6 +26,27 @@ void VESSEL2::clbkSetStateEx(const void *status) {
 void VESSEL2::clbkPostCreation() {}
 void VESSEL2::clbkFocusChanged(bool, OBJHANDLE, OBJHANDLE) {}
 void VESSEL2::clbkPreStep(double, double, double) {}
+void VESSEL2::clbkPostStep(double, double, double) {}
+bool VESSEL2::clbkPlaybackEvent(double, double, const char *, const char *) { return false; }
+void VESSEL2::clbkVisualCreated(VISHANDLE, int) {}
+void VESSEL2::clbkVisualDestroyed(VISHANDLE, int) {}
+void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC *, HDC) {}
+void VESSEL2::clbkRCSMode(int) {}
+void VESSEL2::clbkADCtrlMode(DWORD) {}
+void VESSEL2::clbkHUDMode(int) {}
+void VESSEL2::clbkMFDMode(int, int) {}
+void VESSEL2::clbkNavMode(int, bool) {}
+void VESSEL2::clbkDockEvent(int, OBJHANDLE) {}
+void VESSEL2::clbkAnimate(double) {}
+int VESSEL2::clbkConsumeDirectKey(char *) { return 0; }
+int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char *) { return 0; }
+bool VESSEL2::clbkLoadGenericCockpit() { return true; }
+bool VESSEL2::clbkLoadPanel(int) { return false; }
+bool VESSEL2::clbkPanelMouseEvent(int, int, int, int) { return false; }
+bool VESSEL2::clbkPanelRedrawEvent(int, int, SURFHANDLE) { return false; }
+bool VESSEL2::clbkLoadVC(int) { return false; }
+bool VESSEL2::clbkVCMouseEvent(int, int, VECTOR3 &) { return false; }
+bool VESSEL2::clbkVCRedrawEvent(int, int, SURFHANDLE) { return false; }
 
 bool host::HasOwnPreStep(const VESSEL2 *cb) {
     // The function in cb's slot for clbkPreStep, compared with the one in
@@ -48,27 +69,6 @@ bool host::HasOwnPreStep(const VESSEL2 *cb) {
     static const VESSEL2 plain(nullptr);
     return slot(cb) != slot(&plain);
 }
-void VESSEL2::clbkPostStep(double, double, double) {}
-bool VESSEL2::clbkPlaybackEvent(double, double, const char *, const char *) { return false; }
-void VESSEL2::clbkVisualCreated(VISHANDLE, int) {}
-void VESSEL2::clbkVisualDestroyed(VISHANDLE, int) {}
-void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC *, HDC) {}
-void VESSEL2::clbkRCSMode(int) {}
-void VESSEL2::clbkADCtrlMode(DWORD) {}
-void VESSEL2::clbkHUDMode(int) {}
-void VESSEL2::clbkMFDMode(int, int) {}
-void VESSEL2::clbkNavMode(int, bool) {}
-void VESSEL2::clbkDockEvent(int, OBJHANDLE) {}
-void VESSEL2::clbkAnimate(double) {}
-int VESSEL2::clbkConsumeDirectKey(char *) { return 0; }
-int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char *) { return 0; }
-bool VESSEL2::clbkLoadGenericCockpit() { return true; }
-bool VESSEL2::clbkLoadPanel(int) { return false; }
-bool VESSEL2::clbkPanelMouseEvent(int, int, int, int) { return false; }
-bool VESSEL2::clbkPanelRedrawEvent(int, int, SURFHANDLE) { return false; }
-bool VESSEL2::clbkLoadVC(int) { return false; }
-bool VESSEL2::clbkVCMouseEvent(int, int, VECTOR3 &) { return false; }
-bool VESSEL2::clbkVCRedrawEvent(int, int, SURFHANDLE) { return false; }
 
 VESSEL3::VESSEL3(OBJHANDLE hVessel, int fmodel) : VESSEL2(hVessel, fmodel) { version = 2; }
 
