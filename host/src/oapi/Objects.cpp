@@ -42,7 +42,12 @@ bool NameIs(const char *name, const char (&word)[N]) {
 }
 
 bool ObjPos(OBJHANDLE h, VECTOR3 &p) {
-    // The bodies' handles are never a vessel's.
+    // The bodies' handles are never a vessel's. The Sun's place is asked for
+    // on every step (the floodlights' sun test) and needs no call.
+    if (h == host::SunHandle()) {
+        p = host::world::SunGlobalPos(host::Mjd());
+        return true;
+    }
     if (host::IsBodyHandle(h)) {
         p = host::BodyGlobalPos(h);
         return true;
