@@ -116,6 +116,8 @@ public:
     std::string name, className, configPath;
     host::Module *module = nullptr;
     VESSEL *iface = nullptr;
+    VESSEL2 *callbacks = nullptr;  // iface when it is a VESSEL2 or later (its version is set by then)
+    bool ownPreStep = true;        // its clbkPreStep may do something (not VESSEL2's empty one)
     bool fromScenario = false;
     bool created = false;  // the creation sequence has finished
 
@@ -197,25 +199,51 @@ bool IsMesh(MESHHANDLE h);
 struct Session;
 extern Session *g_session;
 
+// Handles (session/Registry.cpp). A vessel, attachment point or animation
+// component is handed out as a token counted up from kFirstToken, never given
+// twice in a session; the table holds at each token's index what it names,
+// and nothing from the moment that goes away. A look-up is an index and a
+// compare, and an unknown or stale handle finds nothing.
+enum class HandleKind : unsigned char { NONE, VESSEL, ATTACHMENT, COMPONENT };
+struct HandleEntry {
+    void *object = nullptr;
+    HandleKind kind = HandleKind::NONE;
+};
+const std::uintptr_t kFirstToken = 0x1000;
+extern std::vector<HandleEntry> g_tokens;  // the running session's; empty without one
+inline void *HandleObject(const void *h, HandleKind kind) {
+    // Handles below kFirstToken wrap round to indices past the end.
+    std::uintptr_t i = reinterpret_cast<std::uintptr_t>(h) - kFirstToken;
+    if (i >= g_tokens.size()) return nullptr;
+    const HandleEntry &e = g_tokens[i];
+    return e.kind == kind ? e.object : nullptr;
+}
+
 // Registry look-ups; null for unknown or stale handles.
-Vessel *VesselOf(OBJHANDLE h);
+inline Vessel *VesselOf(OBJHANDLE h) { return static_cast<Vessel *>(HandleObject(h, HandleKind::VESSEL)); }
 Vessel *FindVesselByName(std::string_view name);
-Attachment *AttachmentOf(ATTACHMENTHANDLE h);
-AnimComponent *ComponentOf(ANIMATIONCOMPONENT_HANDLE h);
-bool IsVesselHandle(OBJHANDLE h);
+inline Attachment *AttachmentOf(ATTACHMENTHANDLE h) {
+    return static_cast<Attachment *>(HandleObject(h, HandleKind::ATTACHMENT));
+}
+inline AnimComponent *ComponentOf(ANIMATIONCOMPONENT_HANDLE h) {
+    return static_cast<AnimComponent *>(HandleObject(h, HandleKind::COMPONENT));
+}
+inline bool IsVesselHandle(OBJHANDLE h) { return VesselOf(h) != nullptr; }
 // The bodies' handles: tokens below those counted out to vessels and the rest.
 inline OBJHANDLE SunHandle() { return reinterpret_cast<OBJHANDLE>(std::uintptr_t{1}); }
 inline OBJHANDLE EarthHandle() { return reinterpret_cast<OBJHANDLE>(std::uintptr_t{2}); }
 inline bool IsBodyHandle(OBJHANDLE h) { return h == SunHandle() || h == EarthHandle(); }
-std::uintptr_t NewToken();
+// A new token naming object (0 without a session); Unregister makes it stale.
+std::uintptr_t NewToken(void *object, HandleKind kind);
+void UnregisterToken(std::uintptr_t token);
 void RegisterAttachment(Attachment *a);
 void UnregisterAttachment(Attachment *a);
 void RegisterComponent(AnimComponent *c);
 void UnregisterComponent(AnimComponent *c);
 
-// The session's clock.
-double Mjd();
-double SimStep();
+// The session's clock (pure: nothing but the clock is read).
+double Mjd() __attribute__((pure));
+double SimStep() __attribute__((pure));
 
 // The current-vessel stack (callbacks, family calls).
 struct CallScope {
@@ -256,6 +284,9 @@ double CurrentSimTime();
 Vessel *CreateRuntimeVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 *st,
                             std::string *why);
 bool RequestDelete(Vessel *v, OBJHANDLE altFocus = nullptr);
+// False when the object's clbkPreStep is VESSEL2's own, which does nothing
+// (vessel/DefaultCallbacks.cpp).
+bool HasOwnPreStep(const VESSEL2 *cb);
 
 // World (World.cpp).
 // Poses are kept between calls: whatever moves a vessel (its place, status

@@ -66,9 +66,8 @@ const world::Pose &PoseOf(const Vessel *v, int depth = 0) {
 }  // namespace
 
 VECTOR3 BodyGlobalPos(OBJHANDLE body) {
-    double mjd = Mjd();
-    if (body == SunHandle()) return world::SunGlobalPos(mjd);
-    return world::EarthGlobalPos(mjd);
+    if (body == SunHandle()) return world::SunGlobalPos(Mjd());
+    return world::EarthGlobalPos(Mjd());
 }
 
 void WorldMoved() { ++g_epoch; }

@@ -51,9 +51,13 @@ inline nlohmann::json Text(const char *s) { return s ? nlohmann::json(s) : nlohm
 }  // namespace host
 
 // HOST_TRACE(call, vessel, args[, ret]): record a call when tracing is on.
-#define HOST_TRACE(...)                                      \
-    do {                                                     \
-        if (::host::trace::On()) ::host::trace::Emit(__VA_ARGS__); \
+// The record is made in a function of its own, out of the call's way: with
+// the trace off a traced call pays one load and one branch, and no stack
+// frame for the record's temporaries.
+#define HOST_TRACE(...)                                                                    \
+    do {                                                                                   \
+        if (__builtin_expect(::host::trace::On(), 0))                                      \
+            [&]() __attribute__((noinline, cold)) { ::host::trace::Emit(__VA_ARGS__); }(); \
     } while (0)
 
 #endif

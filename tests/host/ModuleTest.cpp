@@ -206,6 +206,40 @@ TEST(Modules, InterfacesAndStaleHandles) {
     EXPECT_FALSE(oapiIsVessel(nullptr));
 }
 
+// Vessels, attachment points and animation components share one counter of
+// handles: a handle of one kind is never taken for another, and a handle
+// whose object went away names nothing, not even after new objects are made.
+TEST(Modules, HandlesOfOneKindAreNeverTakenForAnother) {
+    hostsim::Host h(HOST_TEST_ROOT);
+    h.LoadScenario(kPair);
+    OBJHANDLE hp = h.FindVessel("PARENT"), hc = h.FindVessel("Child");
+    VESSEL *parent = h.Interface(hp);
+    ASSERT_NE(parent, nullptr);
+    ATTACHMENTHANDLE down = parent->GetAttachmentHandle(false, 0);
+    ASSERT_NE(down, nullptr);
+    ASSERT_EQ(parent->GetAttachmentStatus(down), hc);
+    EXPECT_FALSE(oapiIsVessel(reinterpret_cast<OBJHANDLE>(down)));
+    EXPECT_EQ(oapiGetVesselInterface(reinterpret_cast<OBJHANDLE>(down)), nullptr);
+    EXPECT_EQ(parent->GetAttachmentStatus(reinterpret_cast<ATTACHMENTHANDLE>(hp)), nullptr);
+    EXPECT_EQ(parent->GetAttachmentStatus(reinterpret_cast<ATTACHMENTHANDLE>(hc)), nullptr);
+    EXPECT_EQ(parent->GetAttachmentStatus(reinterpret_cast<ATTACHMENTHANDLE>(std::uintptr_t{1})), nullptr);
+    EXPECT_EQ(parent->GetAttachmentStatus(reinterpret_cast<ATTACHMENTHANDLE>(~std::uintptr_t{0})), nullptr);
+    // The bodies' handles are no vessels'.
+    char sun[] = "Sun";
+    EXPECT_FALSE(oapiIsVessel(oapiGetObjectByName(sun)));
+
+    ASSERT_TRUE(parent->DelAttachment(down));
+    EXPECT_EQ(parent->GetAttachmentStatus(down), nullptr);
+    EXPECT_FALSE(parent->DelAttachment(down));
+    ATTACHMENTHANDLE fresh = parent->CreateAttachment(false, _V(0, 0, 0), _V(0, -1, 0), _V(0, 0, 1), "NEW");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, down);
+    EXPECT_EQ(parent->GetAttachmentStatus(down), nullptr);
+    EXPECT_TRUE(parent->AttachChild(hc, fresh, h.Interface(hc)->GetAttachmentHandle(true, 0)));
+    EXPECT_EQ(parent->GetAttachmentStatus(fresh), hc);
+    EXPECT_EQ(parent->GetAttachmentStatus(down), nullptr);
+}
+
 TEST(Modules, DeletionFromModuleCodeWaitsForTheCallToEnd) {
     hostsim::Host h(HOST_TEST_ROOT);
     h.LoadScenario(kPair);

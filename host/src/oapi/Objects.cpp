@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 using host::trace::Text;
 using host::trace::Vec;
@@ -29,8 +30,24 @@ json ObjJson(OBJHANDLE h) {
 
 const char *Cur() { return host::CurrentVesselName(); }
 
+// name is word in any letter case. The spelling of word itself, the one
+// modules use, is told in a few compares (never reading past either end).
+template <size_t N, size_t... I>
+bool SameText(const char *name, const char (&word)[N], std::index_sequence<I...>) {
+    return ((name[I] == word[I]) && ...);
+}
+template <size_t N>
+bool NameIs(const char *name, const char (&word)[N]) {
+    return SameText(name, word, std::make_index_sequence<N>()) || host::IEqualsText(name, word);
+}
+
 bool ObjPos(OBJHANDLE h, VECTOR3 &p) {
-    // The bodies' handles are never a vessel's.
+    // The bodies' handles are never a vessel's. The Sun's place is asked for
+    // on every step (the floodlights' sun test) and needs no call.
+    if (h == host::SunHandle()) {
+        p = host::world::SunGlobalPos(host::Mjd());
+        return true;
+    }
     if (host::IsBodyHandle(h)) {
         p = host::BodyGlobalPos(h);
         return true;
@@ -85,9 +102,9 @@ DWORD oapiGetVesselCount() {
 OBJHANDLE oapiGetObjectByName(char *name) {
     OBJHANDLE r = nullptr;
     if (name) {
-        if (host::IEqualsText(name, "Sun"))
+        if (NameIs(name, "Sun"))
             r = host::SunHandle();
-        else if (host::IEqualsText(name, "Earth"))
+        else if (NameIs(name, "Earth"))
             r = host::EarthHandle();
         else if (Vessel *v = host::FindVesselByName(name))
             r = v->Handle();

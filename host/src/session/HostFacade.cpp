@@ -28,6 +28,7 @@ Host::Host(const std::string &root) : impl(nullptr) {
     while (r.size() > 1 && r.back() == '/') r.pop_back();
     impl->session.root = r;
     host::ForgetFiles();
+    host::g_tokens.clear();
     g_session = &impl->session;
 }
 
@@ -41,6 +42,7 @@ Host::~Host() {
     host::ClearMeshes();
     host::ForgetFiles();
     g_session = nullptr;
+    std::vector<host::HandleEntry>().swap(host::g_tokens);
     delete impl;
 }
 

@@ -12,10 +12,6 @@ namespace host {
 // ---------------------------------------------------------------------------
 // The vessel life cycle
 
-VESSEL2 *Callbacks(Vessel *v) {
-    return v && v->alive && v->iface && v->iface->Version() >= 1 ? static_cast<VESSEL2 *>(v->iface) : nullptr;
-}
-
 // Class file, module, ovcInit, clbkSetClassCaps and the generic class keys.
 void InitVessel(Vessel *v) {
     Session &s = *g_session;
@@ -46,6 +42,11 @@ void InitVessel(Vessel *v) {
             } else {
                 v->module = m;
                 v->iface = iface;
+                if (iface->Version() >= 1) {
+                    v->callbacks = static_cast<VESSEL2 *>(iface);
+                    v->ownPreStep = HasOwnPreStep(v->callbacks);
+                    if (v->ownPreStep) s.anyOwnPreStep = true;
+                }
             }
         }
     }
@@ -135,9 +136,10 @@ void DestroyVessel(Vessel *v) {
         m->ovcExit(v->iface);
     }
     v->iface = nullptr;
+    v->callbacks = nullptr;
     v->module = nullptr;
     // Unregister and empty the record; it stays allocated for stale VESSEL objects.
-    s.byId.erase(v->id);
+    UnregisterToken(v->id);
     auto it = s.byName.find(Lower(v->name));
     if (it != s.byName.end() && it->second == v) s.byName.erase(it);
     // Sessions end newest first, so the vessel is usually the last one.
@@ -192,24 +194,34 @@ void Host::Step(double dt) {
     std::vector<Vessel *> now;
     now.swap(s.stepList);
     now.assign(s.order.begin(), s.order.end());
-    // The current vessel while its callback runs. During the step deletions
-    // wait for its end, so leaving a callback has nothing else to do.
+    // The current vessel while its callback runs, in one place on the
+    // current-vessel stack held for the whole loop (a callback's own scopes
+    // come and go above it). During the step deletions wait for its end, so
+    // leaving a callback has nothing else to do.
     struct Current {
         std::vector<Vessel *> &calls;
-        Current(std::vector<Vessel *> &c, Vessel *v) : calls(c) { calls.push_back(v); }
+        size_t at;
+        explicit Current(std::vector<Vessel *> &c) : calls(c), at(c.size()) { calls.push_back(nullptr); }
         ~Current() { calls.pop_back(); }
+        void Set(Vessel *v) { calls[at] = v; }
     };
     s.inStep = true;
-    for (Vessel *v : now)
-        if (VESSEL2 *cb = host::Callbacks(v)) {
-            Current scope(s.calls, v);
-            cb->clbkPreStep(s.simt, dt, mjd);
-        }
-    for (Vessel *v : now)
-        if (VESSEL2 *cb = host::Callbacks(v)) {
-            Current scope(s.calls, v);
-            cb->clbkPostStep(s.simt, dt, mjd);
-        }
+    {
+        Current current(s.calls);
+        // Most vessels keep VESSEL2's empty clbkPreStep: it is not called.
+        if (s.anyOwnPreStep)
+            for (Vessel *v : now)
+                if (v->ownPreStep)
+                    if (VESSEL2 *cb = host::Callbacks(v)) {
+                        current.Set(v);
+                        cb->clbkPreStep(s.simt, dt, mjd);
+                    }
+        for (Vessel *v : now)
+            if (VESSEL2 *cb = host::Callbacks(v)) {
+                current.Set(v);
+                cb->clbkPostStep(s.simt, dt, mjd);
+            }
+    }
     s.inStep = false;
     now.swap(s.stepList);
     host::FlushDeletions();

@@ -8,16 +8,18 @@ namespace host {
 // ---------------------------------------------------------------------------
 // Registry
 
+std::vector<HandleEntry> g_tokens;
 
-std::uintptr_t NewToken() { return g_session ? g_session->nextToken++ : 0; }
-
-Vessel *VesselOf(OBJHANDLE h) {
-    if (!g_session || !h) return nullptr;
-    auto it = g_session->byId.find(reinterpret_cast<std::uintptr_t>(h));
-    return it == g_session->byId.end() ? nullptr : it->second;
+std::uintptr_t NewToken(void *object, HandleKind kind) {
+    if (!g_session) return 0;
+    g_tokens.push_back({object, kind});
+    return kFirstToken + g_tokens.size() - 1;
 }
 
-bool IsVesselHandle(OBJHANDLE h) { return VesselOf(h) != nullptr; }
+void UnregisterToken(std::uintptr_t token) {
+    std::uintptr_t i = token - kFirstToken;
+    if (i < g_tokens.size()) g_tokens[i] = HandleEntry{};
+}
 
 Vessel *FindVesselByName(std::string_view name) {
     if (!g_session) return nullptr;
@@ -30,45 +32,24 @@ Vessel *FindVesselByName(std::string_view name) {
     return it == g_session->byName.end() ? nullptr : it->second;
 }
 
-Attachment *AttachmentOf(ATTACHMENTHANDLE h) {
-    if (!g_session || !h) return nullptr;
-    auto it = g_session->atts.find(reinterpret_cast<std::uintptr_t>(h));
-    return it == g_session->atts.end() ? nullptr : it->second;
-}
-
-AnimComponent *ComponentOf(ANIMATIONCOMPONENT_HANDLE h) {
-    if (!g_session || !h) return nullptr;
-    auto it = g_session->comps.find(reinterpret_cast<std::uintptr_t>(h));
-    return it == g_session->comps.end() ? nullptr : it->second;
-}
-
 void RegisterAttachment(Attachment *a) {
-    if (!g_session) return;
-    a->token = NewToken();
-    g_session->atts[a->token] = a;
+    if (g_session) a->token = NewToken(a, HandleKind::ATTACHMENT);
 }
-void UnregisterAttachment(Attachment *a) {
-    if (g_session) g_session->atts.erase(a->token);
-}
+void UnregisterAttachment(Attachment *a) { UnregisterToken(a->token); }
 void RegisterComponent(AnimComponent *c) {
-    if (!g_session) return;
-    c->token = NewToken();
-    g_session->comps[c->token] = c;
+    if (g_session) c->token = NewToken(c, HandleKind::COMPONENT);
 }
-void UnregisterComponent(AnimComponent *c) {
-    if (g_session) g_session->comps.erase(c->token);
-}
+void UnregisterComponent(AnimComponent *c) { UnregisterToken(c->token); }
 
 Vessel *NewRecord(const std::string &name, const std::string &className) {
     Session &s = *g_session;
     auto rec = std::make_unique<Vessel>();
-    rec->id = NewToken();
-    rec->name = name;
-    rec->className = className;
     Vessel *v = rec.get();
+    v->id = NewToken(v, HandleKind::VESSEL);
+    v->name = name;
+    v->className = className;
     s.records.push_back(std::move(rec));
     s.order.push_back(v);
-    s.byId[v->id] = v;
     s.byName[Lower(name)] = v;
     s.listChanges.emplace_back(v, true);
     Touched(v);

@@ -28,12 +28,8 @@ struct Session {
 
     std::deque<std::unique_ptr<Vessel>> records;  // every record ever made
     std::vector<Vessel *> order;                  // live vessels, creation order
-    std::unordered_map<std::uintptr_t, Vessel *> byId;
     std::unordered_map<std::string, Vessel *> byName;  // lower-cased name
     std::map<std::string, std::unique_ptr<Module>> modules;  // by library path
-    std::unordered_map<std::uintptr_t, Attachment *> atts;
-    std::unordered_map<std::uintptr_t, AnimComponent *> comps;
-    std::uintptr_t nextToken = 0x1000;
 
     Vessel *focus = nullptr;
     std::vector<Vessel *> calls;  // current-vessel stack
@@ -44,6 +40,7 @@ struct Session {
     std::vector<Vessel *> touched;
     std::vector<std::pair<Vessel *, bool>> listChanges;  // true: created
     std::vector<Vessel *> stepList;  // Host::Step's copy of order, kept for its memory
+    bool anyOwnPreStep = false;      // a vessel with its own clbkPreStep was ever made
 
     ScnDoc doc;
     std::string scnPath;
@@ -64,7 +61,8 @@ void ReleaseModule(Module *m);
 void ReadGenericKeys(Vessel *v, File *cfg);
 
 // Life cycle (Lifecycle.cpp).
-VESSEL2 *Callbacks(Vessel *v);
+// The vessel's callbacks, or null (gone, plain, or a bare VESSEL).
+inline VESSEL2 *Callbacks(Vessel *v) { return v && v->alive ? v->callbacks : nullptr; }
 void InitVessel(Vessel *v);
 VESSELSTATUS2 LoaderStatus();
 void PostCreation(Vessel *v);

@@ -111,8 +111,10 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3 &pos
         if (v) host::Logf("Warning: %s: SetAttachmentParams with an attachment it does not own", v->Name());
         return;
     }
-    if (!host::Finite("SetAttachmentParams", v, {pos.x, pos.y, pos.z, dir.x, dir.y, dir.z, rot.x, rot.y, rot.z}))
+    if (!(host::Finite3(pos) && host::Finite3(dir) && host::Finite3(rot))) {
+        host::Finite("SetAttachmentParams", v, {pos.x, pos.y, pos.z, dir.x, dir.y, dir.z, rot.x, rot.y, rot.z});
         return;
+    }
     // The child's pose is worked out from its parent's points on demand, so it moves with them at once.
     a->pos = pos;
     a->dir = dir;

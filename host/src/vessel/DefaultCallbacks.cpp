@@ -1,6 +1,9 @@
 // VESSEL2..4: their constructors and the default callbacks.
 #include "vessel/VesselApi.h"
 
+#include <cstdint>
+#include <cstring>
+
 using host::Live;
 
 // ---------------------------------------------------------------------------
@@ -44,6 +47,28 @@ bool VESSEL2::clbkPanelRedrawEvent(int, int, SURFHANDLE) { return false; }
 bool VESSEL2::clbkLoadVC(int) { return false; }
 bool VESSEL2::clbkVCMouseEvent(int, int, VECTOR3 &) { return false; }
 bool VESSEL2::clbkVCRedrawEvent(int, int, SURFHANDLE) { return false; }
+
+bool host::HasOwnPreStep(const VESSEL2 *cb) {
+    // The function in cb's slot for clbkPreStep, compared with the one in
+    // VESSEL2's own table. A pointer to a virtual member is, in the Itanium
+    // C++ ABI that this host is built for, 1 + the slot's byte offset.
+    using PreStep = void (VESSEL2::*)(double, double, double);
+    PreStep member = &VESSEL2::clbkPreStep;
+    struct {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adj;
+    } rep;
+    static_assert(sizeof member == sizeof rep, "a pointer to member function is two words");
+    std::memcpy(&rep, &member, sizeof rep);
+    if (!(rep.ptr & 1) || rep.adj != 0) return true;
+    auto slot = [&](const VESSEL2 *object) {
+        const void *const *table;
+        std::memcpy(&table, object, sizeof table);
+        return table[(rep.ptr - 1) / sizeof(void *)];
+    };
+    static const VESSEL2 plain(nullptr);
+    return slot(cb) != slot(&plain);
+}
 
 VESSEL3::VESSEL3(OBJHANDLE hVessel, int fmodel) : VESSEL2(hVessel, fmodel) { version = 2; }
 

@@ -117,7 +117,5 @@ double ReferenceSunAzimuth(double mjdTT, double lng, double lat) {
     return WrapTwoPi(std::atan2(east, north));
 }
 
-VECTOR3 SunGlobalPos(double /*mjd*/) { return _V(0.0, 0.0, 0.0); }
-
 }  // namespace world
 }  // namespace host

@@ -47,7 +47,7 @@ double ReferenceSunElevation(double mjdTT, double lng, double lat);
 double ReferenceSunAzimuth(double mjdTT, double lng, double lat);
 
 // The Sun's position in the global frame [m]: the origin.
-VECTOR3 SunGlobalPos(double mjd);
+inline VECTOR3 SunGlobalPos(double /*mjd*/) { return _V(0.0, 0.0, 0.0); }
 
 }  // namespace world
 }  // namespace host
