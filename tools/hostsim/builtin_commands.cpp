@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
 namespace hostsim {
 
@@ -16,12 +17,23 @@ namespace {
 
 using nlohmann::json;
 
+// As many steps as "step N" takes at most.
+const double MAX_RUN_STEPS = 2147483647.0;
+
 void RunFor(Session &s, double seconds) {
     // Whole steps of dt, then one shorter step for the remainder, so that
     // "run S" always advances the simulation by exactly S seconds. The
     // tolerance keeps 10 / 0.02 at 500 steps despite rounding.
     double dt = s.dt();
-    auto whole = static_cast<long>(std::floor(seconds / dt + 1e-9));
+    if (dt <= 0) throw RunError("run: the step length is 0 s, so S seconds would never pass (use step N, or dt S > 0 first)");
+    double steps = std::floor(seconds / dt + 1e-9);
+    if (!(steps <= MAX_RUN_STEPS)) {
+        std::ostringstream why;
+        why << "run: " << seconds << " s at steps of " << dt << " s is " << steps << " steps, more than the "
+            << static_cast<long>(MAX_RUN_STEPS) << " of one run";
+        throw RunError(why.str());
+    }
+    auto whole = static_cast<long>(steps);
     for (long i = 0; i < whole; ++i) s.Step(dt);
     double rest = seconds - static_cast<double>(whole) * dt;
     if (rest > dt * 1e-6) s.Step(rest);
@@ -94,7 +106,9 @@ void Print(Session &s, const Invocation &c) {
 }
 
 const Registration kCommands[] = {
-    Registration{{"dt", {Param::Positive("S")}, "Sets the step length [s] for step and run (default 0.02, or --dt).",
+    Registration{{"dt", {Param::NonNegative("S")},
+                  "Sets the step length [s] for step and run (default 0.02, or --dt); 0 makes\n"
+                  "paused frames, for step only.",
                   [](Session &s, const Invocation &c) { s.SetDt(c.Number(0)); }}},
     Registration{{"step", {Param::Count("N")}, "Runs N steps of the step length.",
                   [](Session &s, const Invocation &c) {
