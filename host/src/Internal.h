@@ -1,5 +1,5 @@
 // The stand-in host's internal model, shared by its source files (never seen
-// by modules). See Session.cpp for the design.
+// by modules). See README.md for the design.
 #ifndef ZELMAR_HOST_INTERNAL_H
 #define ZELMAR_HOST_INTERNAL_H
 
@@ -207,10 +207,10 @@ void Logf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 bool Finite(const char *call, const Vessel *v, std::initializer_list<double> values);
 inline bool Finite3(const VECTOR3 &a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
-// The version-2 record for a legacy one (Oapi.cpp).
+// The version-2 record for a legacy one (oapi/Objects.cpp).
 VESSELSTATUS2 StatusFromLegacy(const VESSELSTATUS &status);
 
-// Focus and order (Session.cpp).
+// Focus and order (session/Registry.cpp, session/Context.cpp).
 Vessel *FocusVessel();
 bool SetFocusVessel(Vessel *v);
 std::vector<std::string> VesselNamesInOrder();
@@ -218,7 +218,7 @@ const std::string &RootDir();
 const char *CurrentVesselName();
 double CurrentSimTime();
 
-// Vessel life cycle (Session.cpp).
+// Vessel life cycle (session/Lifecycle.cpp, session/Registry.cpp).
 Vessel *CreateRuntimeVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 *st,
                             std::string *why);
 bool RequestDelete(Vessel *v, OBJHANDLE altFocus = nullptr);

@@ -1,0 +1,136 @@
+// hostsim::Host, the session's public face.
+#include "session/Session.h"
+
+#include "trace.h"
+#include "ui/HostUi.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+// ---------------------------------------------------------------------------
+// hostsim::Host
+
+namespace hostsim {
+
+using host::g_session;
+using host::Session;
+
+Host::Host(const std::string &root) : impl(nullptr) {
+    if (g_session) throw Error("only one Host may exist at a time");
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error(root + ": not a directory");
+    impl = new Impl;
+    std::string r = root;
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    impl->session.root = r;
+    g_session = &impl->session;
+}
+
+Host::~Host() {
+    Session &s = impl->session;
+    s.simStarted = true;
+    s.shuttingDown = true;
+    // Children first, newest first.
+    while (!s.order.empty()) host::DestroyVessel(s.order.back());
+    hostui::Reset();
+    host::ClearMeshes();
+    g_session = nullptr;
+    delete impl;
+}
+
+const std::string &Host::Root() const { return impl->session.root; }
+
+void Host::SetLogStream(std::ostream *out) { impl->session.logOut = out; }
+const std::vector<std::string> &Host::LogLines() const { return impl->session.log; }
+void Host::SetTraceStream(std::ostream *out) { host::trace::SetStream(out); }
+
+void Host::LoadScenario(const std::string &pathOrName) {
+    host::LoadScenarioFile(pathOrName);
+    // The UI layer reads the scenario's MFD blocks; bind it now so that a
+    // module asking for an MFD mode in its first step gets the loaded one.
+    hostui::Bind(*this);
+}
+
+std::string Host::ScenarioText() { return host::BuildScenarioText(); }
+
+void Host::SaveScenario(const std::string &path) {
+    std::string text = ScenarioText();
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw Error(path + ": cannot be written");
+        out << text;
+        out.flush();
+        if (!out) {
+            std::remove(tmp.c_str());
+            throw Error(path + ": cannot be written");
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw Error(path + ": cannot be written");
+    }
+}
+
+const std::string &Host::ScenarioPath() const { return impl->session.scnPath; }
+
+double Host::SimTime() const { return impl->session.simt; }
+double Host::SimStep() const { return impl->session.simdt; }
+double Host::Mjd() const { return host::Mjd(); }
+
+OBJHANDLE Host::FindVessel(const std::string &name) const {
+    Vessel *v = host::FindVesselByName(name);
+    return v ? v->Handle() : nullptr;
+}
+
+std::vector<std::string> Host::VesselNames() const {
+    std::vector<std::string> names;
+    for (Vessel *v : impl->session.order) names.push_back(v->name);
+    return names;
+}
+
+VESSEL *Host::Interface(OBJHANDLE hVessel) const {
+    Vessel *v = host::VesselOf(hVessel);
+    return v ? v->iface : nullptr;
+}
+
+OBJHANDLE Host::CreateVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 &status) {
+    Vessel *v = host::CreateRuntimeVessel(name, className, &status, nullptr);
+    return v ? v->Handle() : nullptr;
+}
+
+bool Host::DeleteVessel(const std::string &name) {
+    Vessel *v = host::FindVesselByName(name);
+    if (!v) return false;
+    return host::RequestDelete(v);
+}
+
+bool Host::SetFocus(const std::string &name) { return host::ChangeFocus(host::FindVesselByName(name)); }
+
+std::string Host::FocusName() const { return impl->session.focus ? impl->session.focus->name : ""; }
+
+std::string Host::ClassConfigPath(const std::string &vessel) const {
+    Vessel *v = host::FindVesselByName(vessel);
+    return v ? v->configPath : "";
+}
+
+std::string Host::ModulePath(const std::string &vessel) const {
+    Vessel *v = host::FindVesselByName(vessel);
+    return v && v->module ? v->module->path : "";
+}
+
+std::vector<std::string> Host::LoadedModules() const {
+    std::vector<std::string> paths;
+    for (auto &m : impl->session.modules) paths.push_back(m.first);
+    return paths;
+}
+
+double Host::SunElevationDeg(OBJHANDLE hVessel) const {
+    Vessel *v = host::VesselOf(hVessel);
+    return v ? host::SunElevationDeg(v) : 0.0;
+}
+
+}  // namespace hostsim

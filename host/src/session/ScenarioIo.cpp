@@ -1,0 +1,294 @@
+// Scenario reading (into the session) and writing (the saved text).
+#include "session/Session.h"
+
+#include "trace.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+namespace host {
+
+// ---------------------------------------------------------------------------
+// Scenario load
+
+static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
+    for (Vessel *v : vessels) {
+        if (!v->alive || !v->attachPending) continue;
+        v->attachPending = false;
+        Vessel *p = FindVesselByName(v->attachParent);
+        std::string why;
+        if (!p)
+            why = "no vessel \"" + v->attachParent + "\"";
+        else if (v->attachC < 0 || (size_t)v->attachC >= v->toParent.size())
+            why = "it has no point to a parent with index " + std::to_string(v->attachC);
+        else if (v->attachP < 0 || (size_t)v->attachP >= p->toChild.size())
+            why = p->name + " has no point for a child with index " + std::to_string(v->attachP);
+        else if (!Attach(p, p->toChild[v->attachP].get(), v, v->toParent[v->attachC].get()))
+            why = "the attachment was refused";
+        if (!why.empty()) {
+            if (!v->verbatim) {
+                Logf("Warning: vessel %s: \"%s\" not attached: %s", v->Name(), v->attachLine.c_str(), why.c_str());
+                v->kept[SLOT_ATTACHED].push_back(v->attachLine);
+            }
+        }
+    }
+}
+
+static std::string ScenarioFilePath(const std::string &root, const std::string &pathOrName) {
+    struct stat st;
+    if (stat(pathOrName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return pathOrName;
+    std::string rel;
+    if (!SafeRelativePath(pathOrName, false, rel, nullptr)) return "";
+    std::string p = ResolveCase(root, "Scenarios/" + rel);
+    if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return p;
+    p = ResolveCase(root, "Scenarios/" + rel + ".scn");
+    return p;
+}
+
+static double SystemMjd() {
+    // UTC now, moved to the dynamical scale as the host does.
+    return 40587.0 + (double)std::time(nullptr) / 86400.0 + 66.184 / 86400.0;
+}
+
+// A vessel without END takes the next vessel's lines as its own, as in the
+// simulator; the loader keeps that but names a body line that reads as the
+// header of a vessel of an installed class (unindented "name:class", no blank
+// in the name), which a real body line never is.
+static void WarnSwallowedHeaders(const std::string &path, const ScnVessel &sv) {
+    for (size_t k = 0; k < sv.body.size(); ++k) {
+        const std::string &l = sv.body[k];
+        if (l.empty() || l[0] == ' ' || l[0] == '\t') continue;
+        std::string c = CleanLine(l);
+        size_t colon = c.find(':');
+        if (colon == 0 || colon == std::string::npos || c.find_first_of(" \t") < colon) continue;
+        if (ClassConfigFile(g_session->root, c.substr(colon + 1), nullptr).empty()) continue;
+        Logf("Warning: %s:%zu: \"%s\" inside vessel %s looks like the header of a vessel: is an END missing?",
+             path.c_str(), sv.line + k + 1, c.c_str(), sv.name.c_str());
+    }
+}
+
+void LoadScenarioFile(const std::string &pathOrName) {
+    Session &s = *g_session;
+    if (!s.order.empty()) throw hostsim::Error("a scenario is loaded already");
+    std::string path = ScenarioFilePath(s.root, pathOrName);
+    if (path.empty()) throw hostsim::Error(pathOrName + ": scenario file not found");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw hostsim::Error(path + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    ScnDoc doc = ParseScenarioText(text.str(), path);
+    std::unordered_set<std::string> seen;  // lower-cased names
+    for (const ScnVessel &sv : doc.ships) {
+        std::string bad = sv.name.empty() ? "an empty vessel name" : "";
+        if (bad.empty() && !seen.insert(Lower(sv.name)).second)
+            bad = "a second vessel named \"" + sv.name + "\"";
+        if (!bad.empty()) throw hostsim::Error(path + ":" + std::to_string(sv.line) + ": " + bad);
+        WarnSwallowedHeaders(path, sv);
+    }
+
+    s.doc = doc;
+    s.scnPath = path;
+    s.simt = 0;
+    s.simdt = 0;
+    s.mjd0 = SystemMjd();
+    // A block is found by scanning from the top: of two of a kind, the first counts.
+    for (const ScnBlock &b : s.doc.blocks)
+        if (b.name == "ENVIRONMENT") {
+            double mjd;
+            if (EnvironmentMjd(b, mjd) && std::isfinite(mjd))
+                s.mjd0 = mjd;
+            else
+                Logf("Scenario %s: no readable date; the current time is used", path.c_str());
+            break;
+        }
+    trace::SetTime(0);
+
+    s.loading = true;
+    std::vector<Vessel *> made;
+    try {
+        for (const ScnVessel &sv : s.doc.ships) {
+            Vessel *v = NewRecord(sv.name, sv.className);
+            v->fromScenario = true;
+            made.push_back(v);
+            InitVessel(v);
+            VESSELSTATUS2 st = LoaderStatus();
+            File *f = NewFile(File::SCENARIO_IN);
+            f->mode = FILE_IN;
+            f->path = path;
+            f->exists = true;
+            f->lines = sv.body;
+            f->lines.push_back("END");
+            if (VESSEL2 *cb = Callbacks(v)) {
+                CallScope scope(v);
+                cb->clbkLoadStateEx(f, &st);
+            } else {
+                DefaultLoadLoop(v, f, &st);
+            }
+            FreeFile(f);
+            if (!v->iface) {
+                v->verbatim = true;
+                v->rawBody = sv.body;
+            }
+            ApplyStatus(v, st);
+            v->created = true;
+        }
+        ResolveAttachments(made);
+        for (Vessel *v : made)
+            if (v->alive) PostCreation(v);
+    } catch (...) {
+        s.loading = false;
+        throw;
+    }
+    s.loading = false;
+    FlushDeletions();
+
+    // The scenario's focus vessel, else the first that can take the focus.
+    std::string focusName;
+    for (const ScnBlock &b : s.doc.blocks)
+        if (b.name == "FOCUS") {
+            for (const std::string &l : b.lines) {
+                std::string c = CleanLine(l);
+                if (IStartsWith(c, "Ship")) focusName = CleanLine(c.substr(4));
+            }
+            break;  // the first FOCUS block counts
+        }
+    Vessel *f = FindVesselByName(focusName);
+    if (!f || !f->enableFocus) {
+        if (!focusName.empty()) Logf("Scenario %s: focus vessel \"%s\" cannot take the focus", path.c_str(),
+                                     focusName.c_str());
+        f = nullptr;
+        for (Vessel *v : s.order)
+            if (v->enableFocus) {
+                f = v;
+                break;
+            }
+    }
+    if (f) ChangeFocus(f);
+    s.simStarted = true;
+}
+
+// ---------------------------------------------------------------------------
+// Scenario save
+
+static void SaveVessel(Vessel *v, std::string &out) {
+    std::string cls = v->className.empty() ? v->name : v->className;
+    out += v->name + ":" + cls + "\n";
+    if (v->verbatim) {
+        // Written back as read; a comment-only line keeps its place, indented as a body line.
+        for (const std::string &l : v->rawBody) {
+            if (!CleanLine(l).empty()) {
+                out += l + "\n";
+            } else if (l.find(';') != std::string::npos) {
+                bool indented = !l.empty() && (l[0] == ' ' || l[0] == '\t');
+                out += (indented ? "" : "  ") + l + "\n";
+            }
+        }
+    } else {
+        File *f = NewFile(File::SCENARIO_OUT);
+        f->mode = FILE_OUT;
+        f->path = g_session->scnPath;
+        if (VESSEL2 *cb = Callbacks(v)) {
+            CallScope scope(v);
+            cb->clbkSaveState(f);
+        } else {
+            DefaultSaveLines(v, f);
+        }
+        out += f->out;
+        FreeFile(f);
+    }
+    out += "END\n";
+}
+
+std::string BuildScenarioText() {
+    Session &s = *g_session;
+    std::vector<const ScnBlock *> blocks;
+    for (const ScnBlock &b : s.doc.blocks) blocks.push_back(&b);
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const ScnBlock *a, const ScnBlock *b) { return BlockRank(*a) < BlockRank(*b); });
+    std::string out;
+    bool wroteEnv = false, wroteFocus = false;
+    // Only the first block of a kind is the one the loader read; later ones are written as read.
+    auto writeAsRead = [&](const ScnBlock *b) {
+        out += b->header + "\n";
+        for (const std::string &l : b->lines) out += l + "\n";
+        out += b->footer + "\n\n";
+    };
+    auto writeEnv = [&](const ScnBlock *b) {
+        if (b && wroteEnv) return writeAsRead(b);
+        // System, then the date, then the other lines in the order read.
+        std::string system, dates, rest;
+        if (b)
+            for (const std::string &l : b->lines) {
+                std::string c = CleanLine(l);
+                if (IStartsWith(c, "Date"))
+                    dates += "  Date MJD " + Fixed(Mjd(), 10) + "\n";
+                else if (IStartsWith(c, "System"))
+                    system += l + "\n";
+                else
+                    rest += l + "\n";
+            }
+        out += b ? b->header + "\n" : "BEGIN_ENVIRONMENT\n";
+        out += system.empty() ? "  System Sol\n" : system;
+        out += dates.empty() ? "  Date MJD " + Fixed(Mjd(), 10) + "\n" : dates;
+        out += rest;
+        out += b ? b->footer + "\n\n" : "END_ENVIRONMENT\n\n";
+        wroteEnv = true;
+    };
+    auto writeFocus = [&](const ScnBlock *b) {
+        if (b && wroteFocus) return writeAsRead(b);
+        out += b ? b->header + "\n" : "BEGIN_FOCUS\n";
+        bool ship = false;
+        if (b)
+            for (const std::string &l : b->lines) {
+                if (IStartsWith(CleanLine(l), "Ship") && s.focus) {
+                    out += "  Ship " + s.focus->name + "\n";
+                    ship = true;
+                } else {
+                    out += l + "\n";
+                }
+            }
+        if (!ship && s.focus) out += "  Ship " + s.focus->name + "\n";
+        out += b ? b->footer + "\n\n" : "END_FOCUS\n\n";
+        wroteFocus = true;
+    };
+    auto writeShips = [&]() {
+        out += "BEGIN_SHIPS\n";
+        for (Vessel *v : s.order) SaveVessel(v, out);
+        out += "END_SHIPS\n";
+    };
+    bool shipsDone = false;
+    for (const ScnBlock *b : blocks) {
+        int rank = BlockRank(*b);
+        if (rank >= 2 && !wroteEnv) writeEnv(nullptr);
+        if (rank >= 3 && !wroteFocus) writeFocus(nullptr);
+        if (rank >= 8 && !shipsDone) {
+            writeShips();
+            shipsDone = true;
+        }
+        if (rank == 1) {
+            writeEnv(b);
+            continue;
+        }
+        if (rank == 2) {
+            writeFocus(b);
+            continue;
+        }
+        if (rank >= 8) out += "\n";
+        out += b->header + "\n";
+        for (const std::string &l : b->lines) out += l + "\n";
+        out += b->footer + "\n";
+        if (rank < 8) out += "\n";
+    }
+    if (!wroteEnv) writeEnv(nullptr);
+    if (!wroteFocus) writeFocus(nullptr);
+    if (!shipsDone) writeShips();
+    return out;
+}
+
+}  // namespace host
