@@ -143,7 +143,9 @@ public:
 
     std::vector<host::MeshEntry> meshes;
     std::vector<host::Animation> anims;
-    std::vector<std::unique_ptr<LightEmitter>> lights;
+    // shared_ptr keeps the deleter of the type made (PointLight, SpotLight):
+    // LightEmitter, as in the SDK, has no virtual destructor.
+    std::vector<std::shared_ptr<LightEmitter>> lights;
     VECTOR3 camOfs = {{0, 0, 0}}, camDir = {{0, 0, 1}};
     double camTilt = 0;
 

@@ -1,0 +1,147 @@
+#include "FuzzRoot.h"
+
+#include "Host.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+namespace {
+
+struct NullBuffer : std::streambuf {
+    int overflow(int c) override { return c; }
+};
+
+struct Tree {
+    std::string path;
+    Tree() {
+        char pattern[] = "/tmp/zelmar-fuzz-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        path = pattern;
+        const fs::path build = ZELMAR_ROOT;
+        fs::create_directories(path + "/Modules");
+        for (const auto &e : fs::directory_iterator(build / "Modules"))
+            fs::create_symlink(e.path(), path + "/Modules/" + e.path().filename().string());
+        fs::copy(build / "Config", path + "/Config", fs::copy_options::recursive);
+        if (fs::exists(build / "Meshes")) fs::copy(build / "Meshes", path + "/Meshes", fs::copy_options::recursive);
+        fs::create_directories(path + "/Scenarios");
+    }
+    ~Tree() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string Save(hostsim::Host &host, const std::string &name) {
+    const std::string file = Root() + "/Scenarios/" + name;
+    host.SaveScenario(file);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The save with the pose lines of hung vessels left out: the host works a
+// child's pose out from its parent's attachment point, which the parent may
+// move only on its next step, and writes it rounded (degrees to 7 decimals).
+std::string WithoutHungPoses(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> block;
+    std::string out, line;
+    auto flush = [&] {
+        bool hung = false;
+        for (const std::string &l : block) hung = hung || l.compare(0, 11, "  ATTACHED ") == 0;
+        for (const std::string &l : block) {
+            bool pose = false;
+            for (const char *k : {"  POS ", "  HEADING ", "  ALT ", "  AROT "})
+                pose = pose || l.compare(0, std::strlen(k), k) == 0;
+            if (!(hung && pose)) out += l + "\n";
+        }
+        block.clear();
+    };
+    while (std::getline(in, line)) {
+        block.push_back(line);
+        if (line == "END" || line == "END_SHIPS") flush();
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+const std::string &Root() {
+    static Tree tree;
+    return tree.path;
+}
+
+void WriteFile(const std::string &relative, const std::string &text) {
+    fs::path p = fs::path(Root()) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string Text(const uint8_t *data, size_t size) { return std::string(reinterpret_cast<const char *>(data), size); }
+
+void Split(const std::string &text, std::string &first, std::string &second) {
+    size_t nul = text.find('\0');
+    first = text.substr(0, nul);
+    second = nul == std::string::npos ? "" : text.substr(nul + 1);
+}
+
+void Check(bool ok, const char *what, const std::string &text) {
+    if (ok) return;
+    std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n%s\n", what, text.c_str());
+    std::abort();
+}
+
+void RoundTrip(const std::string &scenario) {
+    static NullBuffer nullBuffer;
+    static std::ostream nullStream(&nullBuffer);
+    const std::string input = Root() + "/Scenarios/input.scn";
+    {
+        std::ofstream(input, std::ios::binary) << scenario;
+    }
+    std::string first, second;
+    {
+        hostsim::Host host(Root());
+        host.SetLogStream(&nullStream);
+        try {
+            host.LoadScenario(input);
+        } catch (const hostsim::Error &) {
+            return;  // refused with a message: a sound result
+        }
+        host.Step(0.25);
+        host.Step(0.0);
+        host.Step(1.0);
+        first = Save(host, "first.scn");
+    }
+    {
+        hostsim::Host host(Root());
+        host.SetLogStream(&nullStream);
+        try {
+            host.LoadScenario(Root() + "/Scenarios/first.scn");
+        } catch (const hostsim::Error &e) {
+            Check(false, (std::string("the host refuses its own save: ") + e.what()).c_str(), first);
+        }
+        second = Save(host, "second.scn");
+    }
+    Check(WithoutHungPoses(first) == WithoutHungPoses(second), "a saved scenario does not save back the same",
+          "--- input:\n" + scenario + "\n--- first save:\n" + first + "\n--- second save:\n" + second);
+}
+
+}  // namespace fuzz
