@@ -2,6 +2,7 @@
 
 #include "Host.h"
 
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,8 +36,13 @@ struct Tree {
         path = pattern;
         const fs::path build = ZELMAR_ROOT;
         fs::create_directories(path + "/Modules");
-        for (const auto &e : fs::directory_iterator(build / "Modules"))
+        for (const auto &e : fs::directory_iterator(build / "Modules")) {
             fs::create_symlink(e.path(), path + "/Modules/" + e.path().filename().string());
+            // Held for the whole process: libFuzzer keeps reading the coverage
+            // counters of every library it saw loaded, so the host's unloading
+            // of a module at the end of a session must not unmap it.
+            if (e.path().extension() == ".so") dlopen(e.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+        }
         fs::copy(build / "Config", path + "/Config", fs::copy_options::recursive);
         if (fs::exists(build / "Meshes")) fs::copy(build / "Meshes", path + "/Meshes", fs::copy_options::recursive);
         fs::create_directories(path + "/Scenarios");

@@ -39,7 +39,9 @@ build=()
 for t in "${targets[@]}"; do build+=("${t}_fuzz"); done
 cmake --build "$dir" -j"$(nproc)" --target "${build[@]}" zelmar_data >/dev/null
 
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+# The runtime is a shared library (see above), loaded after libc++ and the
+# fuzzer: its link-order check does not apply.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 run() {

@@ -6,6 +6,8 @@
 #include "world/Frames.h"
 
 #include <cctype>
+#include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -163,6 +165,20 @@ bool Vec3(const char *s, VECTOR3 &v) {
     return true;
 }
 
+// A value the scan read but that is no finite number (nan, inf, 1e999) would
+// make the vessel's pose NaN: the line is refused with a warning and, like a
+// line that cannot be read, written back as read.
+bool Refused(const Vessel *v, const std::string &line, std::initializer_list<double> values) {
+    for (double x : values) {
+        if (!std::isfinite(x)) {
+            Logf("Warning: vessel %s: \"%s\" refused: a value that is not a finite number",
+                 v ? v->Name() : "(none)", line.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
@@ -208,7 +224,7 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
         if (v) v->place.baseOnly = true;
     } else if (word == "POS") {
         double lng, lat;
-        if (std::sscanf(arg, "%lf%lf", &lng, &lat) == 2) {
+        if (std::sscanf(arg, "%lf%lf", &lng, &lat) == 2 && !Refused(v, line, {lng, lat})) {
             if (st) {
                 st->surf_lng = lng * RAD;
                 st->surf_lat = lat * RAD;
@@ -218,28 +234,28 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
         }
     } else if (word == "HEADING") {
         double h;
-        if (std::sscanf(arg, "%lf", &h) == 1) {
+        if (std::sscanf(arg, "%lf", &h) == 1 && !Refused(v, line, {h})) {
             if (st) st->surf_hdg = h * RAD;
             keep = false;
         }
     } else if (word == "RPOS" || word == "RVEL") {
         VECTOR3 r;
-        if (Vec3(arg, r) && st) (word == "RPOS" ? st->rpos : st->rvel) = r;
+        if (Vec3(arg, r) && !Refused(v, line, {r.x, r.y, r.z}) && st) (word == "RPOS" ? st->rpos : st->rvel) = r;
     } else if (word == "AROT") {
         VECTOR3 r;
-        if (Vec3(arg, r)) {
+        if (Vec3(arg, r) && !Refused(v, line, {r.x, r.y, r.z})) {
             if (st) st->arot = r * RAD;
             keep = false;
         }
     } else if (word == "VROT") {
         VECTOR3 r;
-        if (Vec3(arg, r)) {
+        if (Vec3(arg, r) && !Refused(v, line, {r.x, r.y, r.z})) {
             if (st) st->vrot = r * RAD;
             keep = false;
         }
     } else if (word == "ALT") {
         double a;
-        if (std::sscanf(arg, "%lf", &a) == 1) {
+        if (std::sscanf(arg, "%lf", &a) == 1 && !Refused(v, line, {a})) {
             if (st) st->vrot.x = a;
             keep = false;
         }

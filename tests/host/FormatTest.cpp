@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -201,6 +202,29 @@ TEST(DefaultParser, AttachedIsHeldUntilAllVesselsExist) {
     EXPECT_EQ(v.attachC, 1);
     EXPECT_EQ(v.attachP, 3);
     EXPECT_EQ(v.attachParent, "SH-03");
+}
+
+// A value the scan reads but that is no finite number leaves the status
+// record alone; the line is kept and written back as read.
+TEST(DefaultParser, RefusesValuesThatAreNotFinite) {
+    struct Case {
+        const char *line;
+        host::Slot slot;
+    } cases[] = {
+        {"POS -80.6041 1e999", host::SLOT_POS}, {"POS nan 28.6", host::SLOT_POS},
+        {"HEADING inf", host::SLOT_HEADING},    {"ALT -inf", host::SLOT_ALT},
+        {"AROT nan 0 0", host::SLOT_AROT},      {"VROT 0 0 1e400", host::SLOT_VROT},
+        {"RPOS 1 2 inf", host::SLOT_RPOS},      {"RVEL nan 0 0", host::SLOT_RVEL},
+    };
+    for (const Case &c : cases) {
+        Vessel v;
+        VESSELSTATUS2 st = Fresh();
+        host::DefaultParseLine(&v, "STATUS Landed Earth", &st);
+        const VESSELSTATUS2 before = st;
+        host::DefaultParseLine(&v, c.line, &st);
+        EXPECT_EQ(std::memcmp(&st, &before, sizeof st), 0) << c.line;
+        EXPECT_EQ(v.kept[c.slot], std::vector<std::string>{c.line}) << c.line;
+    }
 }
 
 // Keywords match by prefix, without case, in the host's order: a custom key that
