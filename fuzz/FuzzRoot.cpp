@@ -1,6 +1,7 @@
 #include "FuzzRoot.h"
 
 #include "Host.h"
+#include "world/Mesh.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -25,6 +26,28 @@ struct NullBuffer : std::streambuf {
     int overflow(int c) override { return c; }
 };
 
+// The mesh at from written to to with every group cut to one triangle: the
+// groups, their labels and materials stay (the towers animate them by
+// number), and the host reads the file in a fraction of the time the full
+// geometry takes, on every session.
+void LightMesh(const fs::path &from, const fs::path &to) {
+    fs::create_directories(to.parent_path());
+    host::world::MeshData mesh;
+    std::string error;
+    if (from.extension() != ".msh" || !host::world::LoadMeshFile(from.string(), mesh, &error)) {
+        fs::copy_file(from, to);
+        return;
+    }
+    for (host::world::MeshGroup &g : mesh.groups) {
+        g.vertices.resize(3, _V(0, 0, 0));
+        if (!g.normals.empty()) g.normals.resize(3, _V(0, 1, 0));
+        if (!g.texcoords.empty()) g.texcoords.resize(3);
+        g.triangles.assign(1, {0u, 1u, 2u});
+    }
+    std::ofstream out(to, std::ios::binary);
+    host::world::WriteMesh(out, mesh);
+}
+
 struct Tree {
     std::string path;
     Tree() {
@@ -44,7 +67,9 @@ struct Tree {
             if (e.path().extension() == ".so") dlopen(e.path().c_str(), RTLD_NOW | RTLD_NODELETE);
         }
         fs::copy(build / "Config", path + "/Config", fs::copy_options::recursive);
-        if (fs::exists(build / "Meshes")) fs::copy(build / "Meshes", path + "/Meshes", fs::copy_options::recursive);
+        if (fs::exists(build / "Meshes"))
+            for (const auto &e : fs::recursive_directory_iterator(build / "Meshes"))
+                if (e.is_regular_file()) LightMesh(e.path(), path + "/Meshes/" + fs::relative(e.path(), build / "Meshes").string());
         fs::create_directories(path + "/Scenarios");
     }
     ~Tree() {

@@ -47,13 +47,20 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 run() {
   local t=$1 corpus=$dir/corpus/$1 artifacts=$dir/artifacts/$1/ log=$dir/fuzz-$1.log
   mkdir -p "$corpus" "$artifacts"
-  local seeds=()
-  while IFS= read -r s; do [ -n "$s" ] && seeds+=("$s"); done <"$dir/fuzz/$t.seeds"
+  # libFuzzer reads folders: the seed files and folders are copied into one.
+  local seeds=$dir/seeds/$t n=0
+  rm -rf "$seeds" && mkdir -p "$seeds"
+  while IFS= read -r s; do
+    [ -n "$s" ] || continue
+    while IFS= read -r -d '' f; do
+      n=$((n + 1)) && cp "$f" "$seeds/$n-$(basename "$f")"
+    done < <(find "$s" -type f ! -name README.md -print0)
+  done <"$dir/fuzz/$t.seeds"
   local dict=()
   [ -f "fuzz/dicts/$t.dict" ] && dict=(-dict="fuzz/dicts/$t.dict")
   local rc=0
   "$dir/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || rc=$?
+    -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" "$seeds" >"$log" 2>&1 || rc=$?
   local execs
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ $rc -eq 0 ]; then

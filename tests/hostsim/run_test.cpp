@@ -281,6 +281,27 @@ TEST_F(HostsimRun, PausedFramesOfZeroSeconds) {
     EXPECT_EQ(last, (std::vector<std::pair<double, double>>{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.5, 0.45}}));
 }
 
+// The simulator's files are in the ANSI code page: names and typed text that
+// are not UTF-8 are printed with U+FFFD for each such byte, and the run goes on.
+TEST_F(HostsimRun, TextThatIsNotUtf8IsPrintedWithReplacements) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    std::string scn = Read(kFixtures + "/Tower.scn");
+    for (size_t p; (p = scn.find("Pad1")) != std::string::npos;) scn.replace(p, 4, "Pad\xe9");
+    Write("latin1.scn", scn);
+    const std::string name = "Pad\xe9", shown = "Pad\xef\xbf\xbd";
+    Result r = Run({"latin1.scn", "-c", "print " + name, "-c", "pose " + name, "-c", "family " + name + " QueryInt 3",
+                    "-c", "editor " + name, "-c", "page Main tower", "-c", "type 1014 5\xb0", "-c",
+                    "dialog " + name, "--log", "run.log", "-q"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<json> printed = JsonLines(r.out);
+    ASSERT_EQ(printed.size(), 7u);  // print, pose, family, editor, page, type, dialog
+    EXPECT_EQ(printed[0]["name"], shown);
+    EXPECT_EQ(printed[1]["name"], shown);
+    EXPECT_EQ(printed[2]["vessel"], shown);
+    EXPECT_EQ(printed[3]["vessel"], shown);
+    EXPECT_EQ(printed[5]["typed"], "5\xef\xbf\xbd");
+}
+
 // A run ended by a signal (as a crash in module code would end it) leaves no
 // temporary behind and no output.
 TEST_F(HostsimRun, RunEndedBySignalLeavesNothing) {

@@ -90,7 +90,7 @@ void Family(Session &s, const Invocation &c) {
         line["call"] = FamilyOpName(call->op);
         line["args"] = json::array({call->a});
         line["ret"] = ret;
-        s.out() << line.dump() << "\n";
+        s.out() << JsonLine(line) << "\n";
     }
 }
 
@@ -102,7 +102,7 @@ void Print(Session &s, const Invocation &c) {
     } else {
         names = s.host().VesselNames();
     }
-    for (const auto &name : names) s.out() << s.host().Describe(name).dump() << "\n";
+    for (const auto &name : names) s.out() << JsonLine(s.host().Describe(name)) << "\n";
 }
 
 const Registration kCommands[] = {
@@ -146,7 +146,7 @@ const Registration kCommands[] = {
                   "(rotation axis and angle, reference point moved) as one JSON line.",
                   [](Session &s, const Invocation &c) {
                       s.Vessel(c.Arg(0));
-                      s.out() << s.host().Pose(c.Arg(0)).dump() << "\n";
+                      s.out() << JsonLine(s.host().Pose(c.Arg(0))) << "\n";
                   }}},
     Registration{{"delete", {Param::Word("NAME")}, "Deletes the vessel (its children are detached).",
                   [](Session &s, const Invocation &c) {

@@ -72,7 +72,7 @@ std::optional<HudArgs> ParseHud(const std::vector<std::string> &args, std::strin
     return h;
 }
 
-void Print(Session &s, const json &j) { s.out() << j.dump() << "\n"; }
+void Print(Session &s, const json &j) { s.out() << JsonLine(j) << "\n"; }
 
 // The text of control id in a dialog or page listing ("" if none).
 std::string ControlText(const json &listing, int id) {
