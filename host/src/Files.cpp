@@ -19,6 +19,12 @@ std::string StripCR(std::string s) {
     return s;
 }
 
+std::string LineAsRead(std::string s) {
+    size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return StripCR(std::move(s));
+}
+
 std::string CleanLine(const std::string &raw) {
     std::string s = raw.substr(0, raw.find(';'));
     size_t e = s.find_last_not_of(" \t");
@@ -172,7 +178,7 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
     if (!in) return false;
     lines.clear();
     std::string l;
-    while (std::getline(in, l)) lines.push_back(StripCR(l));
+    while (std::getline(in, l)) lines.push_back(LineAsRead(l));
     return true;
 }
 

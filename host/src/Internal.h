@@ -96,6 +96,7 @@ struct Place {
     VECTOR3 rpos{}, rvel{}, vrot{};    // free flight, relative to body, global axes
     MATRIX3 Rgl = identity();          // free flight: vessel -> global
     bool baseOnly = false;             // placed by a BASE line the stand-in cannot resolve
+    bool posRead = false;              // a POS line was taken: a later BASE line does not undo it
     bool placed = false;               // a status has been applied
     bool onTouchdown = false;          // landed: stands on its touchdown points
 };

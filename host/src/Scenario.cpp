@@ -34,7 +34,7 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
     {
         std::stringstream ss(text);
         std::string l;
-        while (std::getline(ss, l)) lines.push_back(StripCR(l));
+        while (std::getline(ss, l)) lines.push_back(LineAsRead(l));
     }
     auto fail = [&](size_t i, const std::string &msg) -> void {
         throw hostsim::Error(path + ":" + std::to_string(i + 1) + ": " + msg);
@@ -221,7 +221,7 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
             if (st) st->rbody = body == "Earth" ? EarthHandle() : (body == "Sun" ? SunHandle() : nullptr);
         }
     } else if (word == "BASE") {
-        if (v) v->place.baseOnly = true;
+        if (v && !v->place.posRead) v->place.baseOnly = true;
     } else if (word == "POS") {
         double lng, lat;
         if (std::sscanf(arg, "%lf%lf", &lng, &lat) == 2 && !Refused(v, line, {lng, lat})) {
@@ -229,7 +229,10 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
                 st->surf_lng = lng * RAD;
                 st->surf_lat = lat * RAD;
             }
-            if (v) v->place.baseOnly = false;
+            if (v) {
+                v->place.baseOnly = false;
+                v->place.posRead = true;
+            }
             keep = false;
         }
     } else if (word == "HEADING") {
