@@ -37,7 +37,7 @@ cmake -S . -B "$dir" -DCMAKE_C_COMPILER=$clang -DCMAKE_CXX_COMPILER=$clangxx -DZ
   -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
 build=()
 for t in "${targets[@]}"; do build+=("${t}_fuzz"); done
-cmake --build "$dir" -j"$(nproc)" --target "${build[@]}" zelmar_data >/dev/null
+cmake --build "$dir" -j"${JOBS:-$(nproc)}" --target "${build[@]}" zelmar_data >/dev/null
 
 # The runtime is a shared library (see above), loaded after libc++ and the
 # fuzzer: its link-order check does not apply.

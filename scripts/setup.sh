@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
-          binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev)
+          binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev
+          clang-14 libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
