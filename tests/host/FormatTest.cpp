@@ -4,10 +4,13 @@
 #include "Host.h"
 #include "Internal.h"
 #include "Scenario.h"
+#include "trace.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <sstream>
 #include <cstring>
 
 namespace {
@@ -202,6 +205,29 @@ TEST(DefaultParser, AttachedIsHeldUntilAllVesselsExist) {
     EXPECT_EQ(v.attachC, 1);
     EXPECT_EQ(v.attachP, 3);
     EXPECT_EQ(v.attachParent, "SH-03");
+}
+
+// Arguments written in braces are the array of them with every compiler: one
+// JSON element is wrapped, not copied (clang once copied it), and no
+// arguments are an empty array.
+TEST(TraceRecord, BracedArgumentsAreAlwaysAnArray) {
+    std::ostringstream out;
+    host::trace::SetStream(&out);
+    const nlohmann::json ref = 3, vec = nlohmann::json::array({1, 2, 3}), obj = {{"status", 1}};
+    HOST_TRACE("One", "V", {ref});
+    HOST_TRACE("Vector", "V", {vec}, true);
+    HOST_TRACE("Object", "V", {obj});
+    HOST_TRACE("Two", "V", {ref, "x"});
+    HOST_TRACE("None", "V", {});
+    HOST_TRACE("Given", "V", nlohmann::json::array({vec}));
+    host::trace::SetStream(nullptr);
+    std::vector<nlohmann::json> args;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) args.push_back(nlohmann::json::parse(line)["args"]);
+    EXPECT_EQ(args, (std::vector<nlohmann::json>{nlohmann::json::parse("[3]"), nlohmann::json::parse("[[1,2,3]]"),
+                                                   nlohmann::json::parse(R"([{"status":1}])"),
+                                                   nlohmann::json::parse(R"([3,"x"])"), nlohmann::json::array(),
+                                                   nlohmann::json::parse("[[1,2,3]]")}));
 }
 
 // A value the scan reads but that is no finite number leaves the status
