@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-[ $# -gt 0 ] && shift
+if [ $# -gt 0 ]; then shift; fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(scenario tower_lines config script mesh)
 jobs=${FUZZ_JOBS:-1}
