@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <filesystem>
@@ -87,30 +88,53 @@ std::string Save(hostsim::Host &host, const std::string &name) {
     return s.str();
 }
 
-// The save with the pose lines of hung vessels left out: the host works a
-// child's pose out from its parent's attachment point, which the parent may
-// move only on its next step, and writes it rounded (degrees to 7 decimals).
-std::string WithoutHungPoses(const std::string &text) {
+// The blocks of a save, split after each line "END" (the first block holds
+// the environment and the ship list's header).
+std::vector<std::vector<std::string>> Blocks(const std::string &text) {
+    std::vector<std::vector<std::string>> blocks(1);
     std::istringstream in(text);
-    std::vector<std::string> block;
-    std::string out, line;
-    auto flush = [&] {
-        bool hung = false;
-        for (const std::string &l : block) hung = hung || l.compare(0, 11, "  ATTACHED ") == 0;
+    for (std::string line; std::getline(in, line);) {
+        blocks.back().push_back(line);
+        if (line == "END") blocks.emplace_back();
+    }
+    return blocks;
+}
+
+bool Hung(const std::vector<std::string> &block) {
+    for (const std::string &l : block)
+        if (l.compare(0, 11, "  ATTACHED ") == 0) return true;
+    return false;
+}
+
+// Both saves with the pose and attachment lines of a vessel that hangs from
+// a parent in either of them left out. The host works a child's pose out from
+// its parent's attachment point, which the parent may move only on its next
+// step, and writes it rounded; and a tower attaches its mobile tower once,
+// when it is made, so a point that another vessel of the scenario took then
+// is free after a reload (the modules' rule, not the files'). Every other
+// line must come back as it was.
+void WithoutHungPoses(std::string &first, std::string &second) {
+    std::vector<std::vector<std::string>> a = Blocks(first), b = Blocks(second);
+    auto strip = [](const std::vector<std::string> &block, bool hung) {
+        std::string out;
         for (const std::string &l : block) {
             bool pose = false;
-            for (const char *k : {"  POS ", "  HEADING ", "  ALT ", "  AROT "})
+            for (const char *k : {"  POS ", "  HEADING ", "  ALT ", "  AROT ", "  ATTACHED "})
                 pose = pose || l.compare(0, std::strlen(k), k) == 0;
             if (!(hung && pose)) out += l + "\n";
         }
-        block.clear();
+        return out;
     };
-    while (std::getline(in, line)) {
-        block.push_back(line);
-        if (line == "END" || line == "END_SHIPS") flush();
+    std::string x, y;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        static const std::vector<std::string> none;
+        const std::vector<std::string> &p = i < a.size() ? a[i] : none, &q = i < b.size() ? b[i] : none;
+        const bool hung = Hung(p) || Hung(q);
+        x += strip(p, hung);
+        y += strip(q, hung);
     }
-    flush();
-    return out;
+    first = x;
+    second = y;
 }
 
 }  // namespace
@@ -136,7 +160,9 @@ void Split(const std::string &text, std::string &first, std::string &second) {
 
 void Check(bool ok, const char *what, const std::string &text) {
     if (ok) return;
-    std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n%s\n", what, text.c_str());
+    std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n", what);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
     std::abort();
 }
 
@@ -171,7 +197,9 @@ void RoundTrip(const std::string &scenario) {
         }
         second = Save(host, "second.scn");
     }
-    Check(WithoutHungPoses(first) == WithoutHungPoses(second), "a saved scenario does not save back the same",
+    std::string x = first, y = second;
+    WithoutHungPoses(x, y);
+    Check(x == y, "a saved scenario does not save back the same",
           "--- input:\n" + scenario + "\n--- first save:\n" + first + "\n--- second save:\n" + second);
 }
 

@@ -22,7 +22,10 @@ std::string StripCR(std::string s) {
 std::string LineAsRead(std::string s) {
     size_t nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
-    return StripCR(std::move(s));
+    // Every '\r' before the line end: a line written back ends in LF alone,
+    // so a further '\r' kept here would be read as another line next time.
+    while (!s.empty() && s.back() == '\r') s.pop_back();
+    return s;
 }
 
 std::string CleanLine(const std::string &raw) {

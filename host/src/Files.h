@@ -14,7 +14,7 @@ namespace host {
 // Removes one trailing '\r' (a CRLF file read on Linux).
 std::string StripCR(std::string s);
 // A line of a file as the simulator's C code reads it: up to its first NUL
-// byte, then without a trailing '\r'. The loader and the modules (which see
+// byte, then without the '\r' it ends in (all of them). The loader and the modules (which see
 // C strings) then agree on every line's end.
 std::string LineAsRead(std::string s);
 // The host's line cleaner: cut at the first ';', strip trailing then leading

@@ -51,6 +51,14 @@ bool WholeNumber(double v, double max, long &out) {
 const long RESERVE_LIMIT = 65536;
 const double COUNT_MAX = 2147483647.0;
 
+// A line kept as text and written back (a directive, a material name),
+// without the further '\r' a line may end in: written before an LF it would
+// read back as another text.
+std::string TextOf(std::string line) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 // Reads numbered lines of a stream, with trailing '\r' removed.
 class LineReader {
 public:
@@ -172,7 +180,7 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
                 noNormal = true;
             } else if (StartsNoCase(line, "ZBIAS") || StartsNoCase(line, "TEXWRAP") || StartsNoCase(line, "FLAG") ||
                        StartsNoCase(line, "FLIP") || StartsNoCase(line, "STATIC") || StartsNoCase(line, "DYNAMIC")) {
-                grp.directives.push_back(line);
+                grp.directives.push_back(TextOf(line));
             }
         }
         material = grp.material;
@@ -225,7 +233,7 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
             return Fail(error, r.Number(), "bad MATERIALS line");
         for (long i = 0; i < m; ++i) {
             if (!r.Next(line)) return Fail(error, r.Number(), "file ends inside the material names");
-            out.materialNames.push_back(line);
+            out.materialNames.push_back(TextOf(line));
         }
         for (long i = 0; i < m; ++i) {
             MeshMaterial mat;
