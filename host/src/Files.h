@@ -14,8 +14,9 @@ namespace host {
 // Removes one trailing '\r' (a CRLF file read on Linux).
 std::string StripCR(std::string s);
 // A line of a file as the simulator's C code reads it: up to its first NUL
-// byte, then without the '\r' it ends in (all of them). The loader and the modules (which see
-// C strings) then agree on every line's end.
+// byte, then without the '\r' characters it ends in (all of them). The loader
+// and the modules (which see C strings) then agree on every line's end, and a
+// line written back with LF reads the same.
 std::string LineAsRead(std::string s);
 // The host's line cleaner: cut at the first ';', strip trailing then leading
 // blanks and tabs. Does not touch '\r' (StripCR first).
