@@ -181,9 +181,22 @@ bool Refused(const Vessel *v, const std::string &line, std::initializer_list<dou
 
 }  // namespace
 
+// The cleaned line, also without the '\r' characters it may end in once its
+// blanks are gone (as the next read of the line written back would take it),
+// so that a kept line saves back the same.
+static std::string CleanedForKeeping(const char *cline) {
+    std::string line = CleanLine(cline);
+    for (size_t before = std::string::npos; before != line.size();) {
+        before = line.size();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        line = CleanLine(line);
+    }
+    return line;
+}
+
 void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
     if (!cline) return;
-    std::string line = CleanLine(cline);
+    std::string line = CleanedForKeeping(cline);
     const Keyword *kw = nullptr;
     for (const Keyword &k : kKeywords)
         if (IStartsWith(line, k.word)) {
