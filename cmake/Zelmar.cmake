@@ -7,6 +7,29 @@ function(zelmar_add_module name)
   add_library(${name} SHARED ${ARGN})
   target_link_libraries(${name} PRIVATE zelmar_family zelmar_frame Orbitersdk orbiter)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(WIN32)
+    # A DLL in Modules/ with the SDK glue's DllMain as its entry.
+    set_target_properties(${name} PROPERTIES
+      PREFIX ""
+      RUNTIME_OUTPUT_DIRECTORY ${ZELMAR_ROOT}/Modules
+      RUNTIME_OUTPUT_DIRECTORY_DEBUG ${ZELMAR_ROOT}/Modules
+      RUNTIME_OUTPUT_DIRECTORY_RELEASE ${ZELMAR_ROOT}/Modules
+      RUNTIME_OUTPUT_DIRECTORY_RELWITHDEBINFO ${ZELMAR_ROOT}/Modules)
+    if(ZELMAR_CROSS_WIN32)
+      # The glue's DllMain as the entry (no C runtime start-up), msvcrt.dll as
+      # the C runtime, and the Orbiter.exe imports by decorated name.
+      target_link_libraries(${name} PRIVATE zelmar_win32_system)
+      target_link_options(${name} PRIVATE -Wl,/entry:DllMain -Wl,/dll)
+    elseif(MSVC)
+      # The SDK's Orbitersdk.lib asks for the Visual C++ 2008 runtime's
+      # manifest and import library, which it does not need (the C runtime is
+      # the static one: see the top CMakeLists.txt).
+      target_link_options(${name} PRIVATE /MANIFEST:NO /NODEFAULTLIB:msvcrt.lib /NODEFAULTLIB:msvcprt.lib)
+    endif()
+    # The DLL alone: its import library is of no use to the simulator.
+    install(FILES $<TARGET_FILE:${name}> DESTINATION Modules)
+    return()
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${ZELMAR_ROOT}/Modules
@@ -28,7 +51,12 @@ function(zelmar_add_data)
   foreach(d Config Scenarios Meshes)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${d})
       list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/${d} ${ZELMAR_ROOT}/${d})
-      install(DIRECTORY ${PROJECT_SOURCE_DIR}/${d}/ DESTINATION ${d})
+      if(WIN32)
+        # The simulator's tree: no hostsim scripts beside the scenarios.
+        install(DIRECTORY ${PROJECT_SOURCE_DIR}/${d}/ DESTINATION ${d} PATTERN "*.hsim" EXCLUDE)
+      else()
+        install(DIRECTORY ${PROJECT_SOURCE_DIR}/${d}/ DESTINATION ${d})
+      endif()
     endif()
   endforeach()
   add_custom_command(OUTPUT ${stamp} ${cmds}

@@ -24,7 +24,10 @@ bool VersionInfoReader::Load(HINSTANCE module) {
     std::memset(&fixedInfo, 0, sizeof(fixedInfo));
 
     char path[MAX_PATH];
-    if (GetModuleFileNameA(module, path, MAX_PATH) == 0) return false;
+    // A path that fills the buffer is cut, and before Windows Vista also
+    // left without its terminator: no file to read.
+    DWORD pathLength = GetModuleFileNameA(module, path, MAX_PATH);
+    if (pathLength == 0 || pathLength >= MAX_PATH) return false;
 
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(path, &handle);

@@ -1,6 +1,6 @@
 // hostsim scripts: checked line by line with hostsim's own command table, then
-// run on a pad's towers (at most a few thousand steps in all; "save" lines are
-// checked but not run, so nothing is written). A command that cannot be
+// run on a pad's towers (at most a few thousand steps in all; lines that
+// write files, "save", "render", "plot" and "--png", are checked but not run). A command that cannot be
 // carried out ends the run with its message, as in hostsim.
 #include "FuzzRoot.h"
 
@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         for (const hostsim::Invocation &c : commands) {
             const std::string &name = c.spec->name;
-            if (name == "save") continue;
+            // Lines that write files (even staged ones, next to any path
+            // the input names) are checked only.
+            if (name == "save" || name == "render" || name == "plot" || c.text.find("--png") != std::string::npos)
+                continue;
             if (name == "step") steps += c.Int(0);
             if (name == "run") steps += session.dt() > 0 ? c.Number(0) / session.dt() : 0;
             if (steps > STEP_BUDGET) break;

@@ -4,6 +4,8 @@
 
 #include "main_tower/GroundElevation.h"
 
+#include "frame/TextFormat.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +15,8 @@ namespace {
 
 // The text buffer of a formatted line. A rate that an edited scenario made
 // huge (1e300 has over 300 digits in "%1.4f") does not fit; such a line is
-// written with "%.17g" instead, exact and read back by the same scan.
+// written with "%.17g" instead, exact and read back by the same scan
+// (FormatText: terminated on every C library).
 const size_t LINE_TEXT_SIZE = 256;
 
 // A loaded position stands between the ends of the travel.
@@ -65,13 +68,13 @@ struct MainTowerScenario {
     static void WritePlatform(const ZelmarGRVKtower1 &t, FILEHANDLE scn, const char *keyword) {
         const PlatformDrive &p = t.platforms[N];
         char text[LINE_TEXT_SIZE];
-        int n = N == 0 ? snprintf(text, sizeof text, "%d %0.4f %1.4f", p.state, p.pos, p.speed)
-                       : snprintf(text, sizeof text, "%d %0.4f", p.state, p.pos);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof text) {
+        bool fits = N == 0 ? FormatText(text, sizeof text, "%d %0.4f %1.4f", p.state, p.pos, p.speed)
+                           : FormatText(text, sizeof text, "%d %0.4f", p.state, p.pos);
+        if (!fits) {
             if (N == 0)
-                snprintf(text, sizeof text, "%d %.17g %.17g", p.state, p.pos, p.speed);
+                FormatText(text, sizeof text, "%d %.17g %.17g", p.state, p.pos, p.speed);
             else
-                snprintf(text, sizeof text, "%d %.17g", p.state, p.pos);
+                FormatText(text, sizeof text, "%d %.17g", p.state, p.pos);
         }
         oapiWriteScenario_string(scn, const_cast<char *>(keyword), text);
     }

@@ -30,7 +30,7 @@ typedef struct {
 
 // A mesh-group transform of an animation component. The host keeps the
 // pointer, not a copy: the object must outlive the animation.
-class OAPIFUNC MGROUP_TRANSFORM {
+class MGROUP_TRANSFORM {
 public:
     MGROUP_TRANSFORM() : mesh(0), grp(0), ngrp(0) {}
     MGROUP_TRANSFORM(UINT _mesh, UINT *_grp, UINT _ngrp) : mesh(_mesh), grp(_grp), ngrp(_ngrp) {}
@@ -42,7 +42,7 @@ public:
     UINT ngrp;
 };
 
-class OAPIFUNC MGROUP_ROTATE : public MGROUP_TRANSFORM {
+class MGROUP_ROTATE : public MGROUP_TRANSFORM {
 public:
     MGROUP_ROTATE(UINT _mesh, UINT *_grp, UINT _ngrp, const VECTOR3 &_ref, const VECTOR3 &_axis, float _angle)
         : MGROUP_TRANSFORM(_mesh, _grp, _ngrp), ref(_ref), axis(_axis), angle(_angle) {}
@@ -53,7 +53,7 @@ public:
     float angle;   // rotation over the component's state range [rad]
 };
 
-class OAPIFUNC MGROUP_TRANSLATE : public MGROUP_TRANSFORM {
+class MGROUP_TRANSLATE : public MGROUP_TRANSFORM {
 public:
     MGROUP_TRANSLATE(UINT _mesh, UINT *_grp, UINT _ngrp, const VECTOR3 &_shift)
         : MGROUP_TRANSFORM(_mesh, _grp, _ngrp), shift(_shift) {}
@@ -62,7 +62,7 @@ public:
     VECTOR3 shift;
 };
 
-class OAPIFUNC MGROUP_SCALE : public MGROUP_TRANSFORM {
+class MGROUP_SCALE : public MGROUP_TRANSFORM {
 public:
     MGROUP_SCALE(UINT _mesh, UINT *_grp, UINT _ngrp, const VECTOR3 &_ref, const VECTOR3 &_scale)
         : MGROUP_TRANSFORM(_mesh, _grp, _ngrp), ref(_ref), scale(_scale) {}

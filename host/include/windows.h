@@ -1,4 +1,6 @@
-// The Win32 subset that the modules use, for builds that are not on Windows.
+// The Win32 subset that the modules use, for builds that are not on Windows,
+// and the few calls more that the Win32 conformance program makes to act as
+// the user and the host would (tests/win32conf).
 //
 // Only on the include path of non-Windows builds: on Windows the system's own
 // <windows.h> is used and this file is never seen. Sizes follow Windows, not the
@@ -103,9 +105,23 @@ typedef INT_PTR (WINAPI *FARPROC)();
 #define WM_CLOSE 0x0010
 #define WM_SETCURSOR 0x0020
 #define WM_NOTIFY 0x004E
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
+#define WM_VSCROLL 0x0115
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define MK_LBUTTON 0x0001
+#define SC_CLOSE 0xF060
+#define SB_THUMBPOSITION 4
+#define SB_ENDSCROLL 8
+#define VK_UP 0x26
+#define VK_DOWN 0x28
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
 #define WM_USER 0x0400
 
 // Dialog control ids and results
@@ -113,6 +129,8 @@ typedef INT_PTR (WINAPI *FARPROC)();
 #define IDCANCEL 2
 #define IDHELP 9
 #define DWLP_MSGRESULT 0
+#define GWL_STYLE (-16)
+#define GWL_ID (-12)
 
 // Buttons
 #define BM_GETCHECK 0x00F0
@@ -120,12 +138,17 @@ typedef INT_PTR (WINAPI *FARPROC)();
 #define BM_CLICK 0x00F5
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
+#define BST_INDETERMINATE 0x0002
 #define BN_CLICKED 0
 
 // Edit boxes
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
 #define EM_LIMITTEXT 0x00C5
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
 
 // Window styles (dialog templates)
 #define WS_OVERLAPPED 0x00000000L
@@ -167,6 +190,10 @@ typedef INT_PTR (WINAPI *FARPROC)();
 #define TA_BASELINE 24
 #define FW_NORMAL 400
 #define FW_BOLD 700
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define BI_RGB 0
+#define DIB_RGB_COLORS 0
 #define GDI_ERROR 0xFFFFFFFFL
 #define CLR_INVALID 0xFFFFFFFF
 
@@ -200,6 +227,53 @@ typedef struct tagVS_FIXEDFILEINFO {
 } VS_FIXEDFILEINFO;
 #define VS_FFI_SIGNATURE 0xFEEF04BDL
 
+typedef struct tagPOINT {
+    LONG x;
+    LONG y;
+} POINT;
+
+typedef struct tagRECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT, *LPRECT;
+
+typedef struct tagMSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG, *LPMSG;
+
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO;
+
 typedef struct tagNMHDR {
     HWND hwndFrom;
     UINT_PTR idFrom;
@@ -222,6 +296,21 @@ BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI MessageBeep(UINT uType);
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex);
+// Creates a modeless dialog from a template of hInstance's resources (an
+// ordinal made with MAKEINTRESOURCE); the window names in the trace are
+// "dialog:<id>".
+HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                               LPARAM dwInitParam);
+HWND WINAPI GetParent(HWND hWnd);
+// The window's size in pixels, from its template's dialog units.
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
+// The posted-message queue (the dialog manager posts to it).
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+BOOL WINAPI TranslateMessage(const MSG *lpMsg);
+LRESULT WINAPI DispatchMessageA(const MSG *lpMsg);
+// Null for the running program; null for any other name too (the stand-in
+// finds modules by address, not by name).
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 
 // Modules and version resources
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
@@ -242,6 +331,13 @@ HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientat
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 BOOL WINAPI DeleteObject(HGDIOBJ ho);
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
+// Memory device contexts and 32-bit top-down DIB sections: a DIB selected
+// into one receives each TextOutA as filled character cells (no glyphs).
+int WINAPI SetBkMode(HDC hdc, int mode);
+HDC WINAPI CreateCompatibleDC(HDC hdc);
+BOOL WINAPI DeleteDC(HDC hdc);
+HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO *pbmi, UINT usage, void **ppvBits, HANDLE hSection,
+                                DWORD offset);
 
 #define SendMessage SendMessageA
 #define SendDlgItemMessage SendDlgItemMessageA
@@ -258,6 +354,10 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 #define lstrcpyn lstrcpynA
 #define CreateFont CreateFontA
 #define TextOut TextOutA
+#define CreateDialogParam CreateDialogParamA
+#define PeekMessage PeekMessageA
+#define DispatchMessage DispatchMessageA
+#define GetModuleHandle GetModuleHandleA
 
 #endif  // RC_INVOKED
 #endif

@@ -130,6 +130,16 @@ public:
     std::vector<std::string> rawBody;       // body lines as read (\r removed)
     std::vector<std::string> kept[host::SLOT_COUNT];
     std::vector<std::string> extra;         // unknown lines given to the default parser
+    // A vessel loaded hanging from a parent: its place lines as read (POS,
+    // HEADING, ALT, AROT) and where it stood when the load had finished. Its
+    // place is its parent's to decide, and a parent's point moves only when
+    // the module says so (often on the first step): until the vessel has
+    // moved from where the load left it, a save writes the lines as read, so
+    // that saving, loading and saving again gives the same file.
+    std::vector<std::string> loadedPlace;
+    bool loadedPoseKnown = false;
+    double loadedPose[4] = {0, 0, 0, 0};  // lng, lat, hdg, height
+    MATRIX3 loadedRpl = identity();
     // ATTACHED line waiting for all vessels to exist.
     bool attachPending = false;
     int attachC = 0, attachP = 0;

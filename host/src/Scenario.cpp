@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace host {
@@ -332,7 +333,16 @@ void DefaultSaveLines(Vessel *v, File *f) {
             height = v->place.height;
             Rpl = v->place.Rpl;
         }
-        if (!v->place.baseOnly || v->parent) {
+        bool unmoved = v->parent && v->loadedPoseKnown && v->loadedPlace.size() == 4 && lng == v->loadedPose[0] &&
+                       lat == v->loadedPose[1] && hdg == v->loadedPose[2] && height == v->loadedPose[3] &&
+                       std::memcmp(&Rpl, &v->loadedRpl, sizeof Rpl) == 0;
+        if (unmoved) {
+            const Slot after[3] = {SLOT_POS, SLOT_HEADING, SLOT_ALT};
+            for (int i = 0; i < 4; ++i) {
+                Put(f, v->loadedPlace[i]);
+                if (i < 3) keptLines(after[i]);
+            }
+        } else if (!v->place.baseOnly || v->parent) {
             Put(f, "POS " + Fixed(lng * DEG, 7) + " " + Fixed(lat * DEG, 7));
             keptLines(SLOT_POS);
             Put(f, "HEADING " + Fixed(hdg * DEG, 2));

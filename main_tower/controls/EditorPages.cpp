@@ -5,6 +5,7 @@
 #include "resources/resource.h"
 
 #include "frame/FamilyCodes.h"
+#include "frame/TextFormat.h"
 
 #include <ScnEditorAPI.h>
 #include <commctrl.h>
@@ -41,8 +42,9 @@ void ReadElevationText(HWND page, char (&text)[ELEVATION_TEXT_SIZE]) {
 
 void ShowElevation(HWND page, double metres) {
     char text[ELEVATION_TEXT_SIZE];
-    // A spinner can go past what fits ("100.0", "-10.0"): the text is cut.
-    std::snprintf(text, sizeof text, "%3.1f", metres);
+    // A spinner can go past what fits ("100.0", "-10.0"): the text is cut
+    // (and terminated, which msvcrt's snprintf would not do).
+    FormatText(text, sizeof text, "%3.1f", metres);
     SetWindowTextA(GetDlgItem(page, IDC_MAIN_ELEVATION), text);
 }
 

@@ -28,6 +28,7 @@ struct Recorder {
     std::vector<Message> messages;
     INT_PTR result = 0;             // what the procedure returns for WM_COMMAND / WM_NOTIFY
     LONG_PTR notifyResult = 0;      // DWLP_MSGRESULT it sets for WM_NOTIFY
+    LONG_PTR commandResult = 0;     // DWLP_MSGRESULT it sets for WM_COMMAND (0: none set)
     bool closeOnCancel = false;     // IDCANCEL closes the dialog from inside the procedure
     std::vector<Message> Of(UINT msg) const {
         std::vector<Message> out;
@@ -55,6 +56,7 @@ INT_PTR CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 oapiCloseDialog(hwnd);
                 return TRUE;
             }
+            if (g_rec->commandResult) SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, g_rec->commandResult);
             return g_rec->result;
         case WM_NOTIFY:
             SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, g_rec->notifyResult);
@@ -250,8 +252,14 @@ TEST_F(DialogTest, UpDownReportsANegativeChangeForTheUpperArrow) {
 TEST_F(DialogTest, MessageResultOfAHandledMessageIsDwlpMsgResult) {
     HWND d = Open(IDD_CONTROLS, 7, &context);
     rec.result = TRUE;
-    SetWindowLongPtrA(d, DWLP_MSGRESULT, 77);
+    rec.commandResult = 77;
     EXPECT_EQ(SendMessageA(d, WM_COMMAND, IDC_P1_OPEN, 0), 77);
+    // A value left from an earlier message, or set outside any, is not the
+    // result of the next: the slot starts every message at 0, as under Win32.
+    rec.commandResult = 0;
+    EXPECT_EQ(SendMessageA(d, WM_COMMAND, IDC_P1_OPEN, 0), 0);
+    SetWindowLongPtrA(d, DWLP_MSGRESULT, 55);
+    EXPECT_EQ(SendMessageA(d, WM_COMMAND, IDC_P1_OPEN, 0), 0);
     rec.result = FALSE;
     EXPECT_EQ(SendMessageA(d, WM_COMMAND, IDC_P1_OPEN, 0), 0);
     EXPECT_EQ(SendMessageA(nullptr, WM_COMMAND, 1, 0), 0);

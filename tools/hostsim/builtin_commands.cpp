@@ -1,5 +1,6 @@
 // The core script commands: time, focus, family calls, printing, deleting, saving.
 #include "family_call.h"
+#include "readable.h"
 #include "registry.h"
 #include "session.h"
 
@@ -34,9 +35,14 @@ void RunFor(Session &s, double seconds) {
         throw RunError(why.str());
     }
     auto whole = static_cast<long>(steps);
-    for (long i = 0; i < whole; ++i) s.Step(dt);
+    std::string what = "run " + ShortNumber(seconds) + " s";
+    for (long i = 0; i < whole; ++i) {
+        s.Step(dt);
+        if (whole >= 1000) s.Progress(what, static_cast<double>(i + 1) / static_cast<double>(whole));
+    }
     double rest = seconds - static_cast<double>(whole) * dt;
     if (rest > dt * 1e-6) s.Step(rest);
+    s.Progress("", 1.0);
 }
 
 json FamilyResult(OverShip *ship, const FamilyCall &call) {
@@ -102,7 +108,19 @@ void Print(Session &s, const Invocation &c) {
     } else {
         names = s.host().VesselNames();
     }
-    for (const auto &name : names) s.out() << JsonLine(s.host().Describe(name)) << "\n";
+    for (const auto &name : names) {
+        json d = s.host().Describe(name);
+        if (s.Readable()) {
+            // People read the module's place in the install tree.
+            const std::string &root = s.host().Root();
+            if (d.contains("module") && d["module"].is_string()) {
+                std::string m = d["module"];
+                if (!root.empty() && m.compare(0, root.size() + 1, root + "/") == 0) d["module"] = m.substr(root.size() + 1);
+            }
+            s.out() << ReadableVessel(d, s.Words(name));
+        }
+        else s.out() << JsonLine(d) << "\n";
+    }
 }
 
 const Registration kCommands[] = {
@@ -112,7 +130,12 @@ const Registration kCommands[] = {
                   [](Session &s, const Invocation &c) { s.SetDt(c.Number(0)); }}},
     Registration{{"step", {Param::Count("N")}, "Runs N steps of the step length.",
                   [](Session &s, const Invocation &c) {
-                      for (int i = 0; i < c.Int(0); ++i) s.Step(s.dt());
+                      int n = c.Int(0);
+                      for (int i = 0; i < n; ++i) {
+                          s.Step(s.dt());
+                          if (n >= 1000) s.Progress("step " + std::to_string(n), (i + 1.0) / n);
+                      }
+                      s.Progress("", 1.0);
                   }}},
     Registration{{"run", {Param::Positive("S")},
                   "Runs S seconds: steps of the step length, the last one shortened\n"
@@ -146,7 +169,9 @@ const Registration kCommands[] = {
                   "(rotation axis and angle, reference point moved) as one JSON line.",
                   [](Session &s, const Invocation &c) {
                       s.Vessel(c.Arg(0));
-                      s.out() << JsonLine(s.host().Pose(c.Arg(0))) << "\n";
+                      json pose = s.host().Pose(c.Arg(0));
+                      if (s.Readable()) s.out() << ReadablePose(pose, s.Words(c.Arg(0)));
+                      else s.out() << JsonLine(pose) << "\n";
                   }}},
     Registration{{"delete", {Param::Word("NAME")}, "Deletes the vessel (its children are detached).",
                   [](Session &s, const Invocation &c) {
@@ -162,6 +187,11 @@ const Registration kCommands[] = {
                   [](Session &s, const Invocation &c) { s.out() << (c.Has(0) ? c.Arg(0) : "") << "\n"; }}},
     Registration{{"summary", {}, "Prints the summary of the run so far (also printed at the end).",
                   [](Session &s, const Invocation &) { s.out() << s.Summary(); }}},
+    Registration{{"format", {Param::Choice("FORM", {"text", "json"})},
+                  "Prints listings (print, pose, dialog, page, key, editor, hud) from here on as\n"
+                  "readable text, with the summary in the add-on's words, or as JSON (the\n"
+                  "default; --readable starts with text).",
+                  [](Session &s, const Invocation &c) { s.SetReadable(c.Arg(0) == "text"); }}},
     Registration{{"watch", {Param::Choice("STATE", {"on", "off"})},
                   "Switches the watch for the summary's events on (the default) or off;\n"
                   "off saves looking at every vessel after every step.",

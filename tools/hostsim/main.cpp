@@ -5,7 +5,9 @@
 // typo stops the run before a module is loaded. Outputs go to temporary files
 // that are renamed into place only when the whole run has succeeded.
 #include "Host.h"
+#include "checks.h"
 #include "options.h"
+#include "picture_outputs.h"
 #include "session.h"
 
 #include <csignal>
@@ -59,6 +61,9 @@ int Run(const Plan &plan) {
                 }
                 Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath,
                                 plan.trace.empty() ? nullptr : &outputs.trace);
+                session.SetReadable(plan.readable);
+                CheckAgainstScenario(session, plan.commands);
+                StartPictureOutputs(session, plan);
                 for (const Invocation &c : plan.commands) {
                     where = c.Where() + ": ";
                     c.spec->run(session, c);
@@ -66,6 +71,7 @@ int Run(const Plan &plan) {
                 }
                 where.clear();
                 if (!plan.save.empty()) host.SaveScenario(outputs.files.Stage(plan.save));
+                session.Finish();
                 if (!plan.quiet) summary = session.Summary();
             } catch (...) {
                 if (!plan.log.empty()) {
@@ -82,6 +88,11 @@ int Run(const Plan &plan) {
         std::cout.flush();
         std::cerr << "hostsim: " << where << e.what() << "\n"
                   << "hostsim: " << (exitCode == kExitBadInput ? "" : "run failed; ") << "no file was written\n";
+        // Say which outputs were asked for: they are as they were before the run.
+        std::string asked;
+        for (const std::string *f : {&plan.save, &plan.trace, &plan.log})
+            if (!f->empty()) asked += (asked.empty() ? "" : ", ") + *f;
+        if (!asked.empty()) std::cerr << "hostsim: kept as they were: " << asked << "\n";
         return exitCode;
     }
     std::cout << summary;

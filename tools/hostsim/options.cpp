@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "picture_outputs.h"
 #include "staged_files.h"
 
 #include <CLI/CLI.hpp>
@@ -35,8 +36,31 @@ CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry 
     app.add_option("--save", o.save, "Save the scenario to FILE at the end")->type_name("FILE");
     app.add_option("--trace", o.trace, "Write the call trace (JSON Lines) to FILE")->type_name("FILE");
     app.add_option("--log", o.log, "Write the session log to FILE (default: it goes to stderr)")->type_name("FILE");
+    app.add_option("--timeline", o.timeline, "Record the towers' values after every step into FILE (CSV)")
+        ->type_name("FILE.csv");
+    app.add_option("--plot", o.plots, "Plot the timeline of the run into FILE, PNG or SVG by its ending (repeatable)")
+        ->allow_extra_args(false)->type_name("FILE");
+    app.add_option("--report", o.report, "Write a report page of the run (summary, timeline, renders, dialog)")
+        ->type_name("FILE.html");
     app.add_flag("-q,--quiet", o.quiet, "Print no summary at the end");
+    app.add_flag("--readable", o.readable,
+                 "Print listings (print, pose, dialog, page ...) as text, and the summary\n"
+                 "in the add-on's words; the script command 'format' switches too");
     app.add_flag("--commands", o.listCommands, "List the script commands and stop");
+    bool version = false;
+    app.add_flag("--version", version, "Print the version and stop");
+    app.footer("SCENARIO is required. Scripts and scenarios are looked for as given, then under\n"
+               "<root>/Scenarios/ (\".hsim\" and \".scn\" may be left out).\n"
+               "\n"
+               "Example:\n"
+               "  hostsim Zelmar/Demo --script Zelmar/Demo --readable --save saved.scn\n"
+               "\n"
+               "Exit codes:\n"
+               "  0  the run succeeded; every output was written\n"
+               "  1  the run failed (an unknown vessel, page or control, a vessel that cannot do\n"
+               "     what was asked); no output file was written, existing ones are kept as they were\n"
+               "  2  bad input found before anything ran (command line, scenario, script line,\n"
+               "     output folder); no output file was written");
 
     std::vector<std::string> args;
     for (int i = argc - 1; i > 0; --i) args.emplace_back(argv[i]);  // CLI11 takes them reversed
@@ -45,11 +69,20 @@ CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry 
     } catch (const CLI::CallForHelp &) {
         result.stop = true;
         result.out = app.help();
+        // SCENARIO is optional to the parser only, so that --commands and
+        // --version need none; the usage shows it as what it is.
+        size_t at = result.out.find("[SCENARIO]");
+        if (at != std::string::npos) result.out.replace(at, 10, "SCENARIO");
         return result;
     } catch (const CLI::ParseError &e) {
         result.stop = true;
         result.exitCode = kExitBadInput;
         result.err = std::string("hostsim: ") + e.what() + "\nRun 'hostsim --help' for the usage.\n";
+        return result;
+    }
+    if (version) {
+        result.stop = true;
+        result.out = "hostsim " + Version() + "\n";
         return result;
     }
     if (o.listCommands) {
@@ -92,6 +125,28 @@ std::string ResolveScenario(const std::string &root, const std::string &name, st
     return "";
 }
 
+std::string ResolveScript(const std::string &root, const std::string &name) {
+    std::vector<std::string> candidates{name, name + ".hsim"};
+    if (!fs::path(name).is_absolute()) {
+        fs::path under = fs::path(root) / "Scenarios" / name;
+        candidates.push_back(under.string());
+        candidates.push_back(under.string() + ".hsim");
+    }
+    for (const auto &c : candidates) {
+        std::error_code ec;
+        if (fs::is_regular_file(c, ec)) return c;
+    }
+    return name;
+}
+
+std::string Version() {
+#ifdef HOSTSIM_VERSION
+    return HOSTSIM_VERSION;
+#else
+    return "unknown";
+#endif
+}
+
 std::string ExecutableDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -106,6 +161,12 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
     plan.trace = o.trace;
     plan.log = o.log;
     plan.quiet = o.quiet;
+    plan.readable = o.readable;
+    plan.timeline = o.timeline;
+    plan.report = o.report;
+    plan.plots = o.plots;
+    for (const auto &plot : plan.plots)
+        if (PlotFileKind(plot) == PlotKind::None) throw UsageError("--plot: '" + plot + "' ends neither in .png nor in .svg");
     std::error_code ec;
     if (plan.root.empty() || !fs::is_directory(plan.root, ec))
         throw UsageError("install tree '" + plan.root + "' is not a folder");
@@ -123,14 +184,16 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
     int commandNumber = 0;
     for (const auto &source : o.sources) {
         std::vector<Invocation> part =
-            source.isFile ? ReadScript(source.text, registry)
+            source.isFile ? ReadScript(ResolveScript(plan.root, source.text), registry)
                           : ParseScript(source.text, "-c#" + std::to_string(++commandNumber), registry);
         for (auto &inv : part) plan.commands.push_back(std::move(inv));
     }
 
     std::vector<std::pair<std::string, std::string>> outputs;
-    for (auto [option, path] : {std::pair<const char *, std::string>{"--save", o.save},
-                                {"--trace", o.trace}, {"--log", o.log}}) {
+    std::vector<std::pair<const char *, std::string>> named{
+        {"--save", o.save}, {"--trace", o.trace}, {"--log", o.log}, {"--timeline", o.timeline}, {"--report", o.report}};
+    for (const auto &plot : o.plots) named.emplace_back("--plot", plot);
+    for (auto [option, path] : named) {
         if (path.empty()) continue;
         if (auto fault = CheckOutputPath(path)) throw UsageError(std::string(option) + ": " + *fault);
         fs::path canonical = fs::weakly_canonical(path, ec);

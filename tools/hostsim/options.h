@@ -2,6 +2,7 @@
 //
 //   hostsim [--root DIR] SCENARIO [--dt S] [--script FILE]... [-c COMMAND]...
 //           [--save FILE] [--trace FILE] [--log FILE] [--quiet]
+//           [--timeline FILE.csv] [--plot FILE.png|svg]... [--report FILE.html]
 //
 // Everything here is checked before the host is started: the options, the
 // install tree, the scenario file, every script line, the output folders.
@@ -38,8 +39,11 @@ struct Options {
     double dt = 0.02;
     std::vector<Source> sources;  // in command-line order
     std::string save, trace, log;
+    std::string timeline, report;  // see picture_outputs.h
+    std::vector<std::string> plots;
     bool quiet = false;          // no summary at the end
     bool listCommands = false;   // print the command table and stop
+    bool readable = false;       // listings as text, the summary in the classes' words
 };
 
 struct CommandLine {
@@ -59,7 +63,10 @@ struct Plan {
     double dt = 0.02;
     std::vector<Invocation> commands;  // every script and -c, in order
     std::string save, trace, log;
+    std::string timeline, report;
+    std::vector<std::string> plots;
     bool quiet = false;
+    bool readable = false;
 };
 
 // Resolves and checks everything the options name; defaultRoot is used when
@@ -70,6 +77,13 @@ Plan MakePlan(const Options &options, const Registry &registry, const std::strin
 // without ".scn": the first that is a file. Empty if none; *tried lists them.
 std::string ResolveScenario(const std::string &root, const std::string &name,
                             std::vector<std::string> *tried = nullptr);
+// A script the same way, with ".hsim": FILE, FILE.hsim, <root>/Scenarios/FILE,
+// <root>/Scenarios/FILE.hsim. FILE itself when none is a file (its read
+// then says why).
+std::string ResolveScript(const std::string &root, const std::string &name);
+
+// hostsim's version (the add-on's product version).
+std::string Version();
 
 // The folder of the running executable (from /proc/self/exe), or "".
 std::string ExecutableDir();

@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -156,6 +157,23 @@ std::string Registry::Suggest(const std::string &unknown) const {
         if (d < bestDistance) {
             bestDistance = d;
             best = entry.first;
+        }
+    }
+    return best;
+}
+
+std::string Nearest(const std::string &unknown, const std::vector<std::string> &names) {
+    auto lower = [](std::string t) {
+        for (char &c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    std::string best;
+    size_t bestDistance = 3;
+    for (const auto &name : names) {
+        size_t d = EditDistance(lower(unknown), lower(name));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = name;
         }
     }
     return best;

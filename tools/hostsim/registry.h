@@ -122,6 +122,10 @@ struct Registration {
     explicit Registration(CommandSpec spec);
 };
 
+// Of the names, the one nearest to an unknown one (at most two edits away,
+// letter case ignored), or "".
+std::string Nearest(const std::string &unknown, const std::vector<std::string> &names);
+
 // Strict conversions used by the checks and by Invocation.
 std::optional<long long> ParseInteger(const std::string &text);
 std::optional<double> ParseNumber(const std::string &text);  // finite only

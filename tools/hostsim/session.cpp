@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
+#include <unistd.h>
 
 namespace hostsim {
 
@@ -59,12 +62,65 @@ void Session::Step(double dt) {
     host_.Step(dt);
     ++steps_;
     Look();
+    for (auto &hook : stepHooks_) hook();
+}
+
+void Session::Finish() {
+    for (auto &hook : finishHooks_) hook();
+    finishHooks_.clear();
 }
 
 OBJHANDLE Session::Vessel(const std::string &name) const {
     OBJHANDLE h = host_.FindVessel(name);
-    if (!h) throw RunError("unknown vessel '" + name + "'");
+    if (!h) throw RunError(UnknownVessel(name));
     return h;
+}
+
+std::string Session::UnknownVessel(const std::string &name) const {
+    std::vector<std::string> names = host_.VesselNames();
+    std::string hint = Nearest(name, names);
+    std::string list;
+    for (const auto &n : names) list += (list.empty() ? "" : ", ") + n;
+    return "unknown vessel '" + name + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)") +
+           "; vessels: " + (list.empty() ? "none" : list);
+}
+
+const ClassWords *Session::Words(const std::string &vessel) {
+    std::string cfg = host_.ClassConfigPath(vessel);
+    if (cfg.empty()) return nullptr;
+    std::string path = DescriptionPathOf(cfg);
+    auto it = words_.find(path);
+    if (it == words_.end()) {
+        std::optional<ClassWords> words;
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            try {
+                words = ParseClassWords(text.str());
+            } catch (const std::exception &e) {
+                std::cerr << "hostsim: warning: " << path << ":" << e.what() << "; the host's words are used\n";
+            }
+        }
+        it = words_.emplace(path, std::move(words)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+void Session::Progress(const std::string &what, double fraction) {
+    static const bool terminal = isatty(STDERR_FILENO) != 0;
+    if (!terminal) return;
+    if (what.empty()) {
+        if (progressShown_) std::cerr << "\r\033[K" << std::flush;
+        progressShown_ = false;
+        progressPercent_ = -1;
+        return;
+    }
+    int percent = static_cast<int>(fraction * 100.0);
+    if (percent == progressPercent_) return;
+    progressPercent_ = percent;
+    progressShown_ = true;
+    std::cerr << "\r\033[K" << what << ": " << percent << " %, t=" << Seconds(host_.SimTime()) << std::flush;
 }
 
 void Session::SetWatching(bool on) {
@@ -89,10 +145,12 @@ void Session::Note(const std::string &vessel, const std::string &what) {
 }
 
 std::string Session::Summary() {
-    std::vector<Event> events = watcher_.Events();
+    // The user's actions first: at the same time, they come before what they caused.
+    std::vector<Event> events = notes_;
+    const std::vector<Event> &seen = watcher_.Events();
+    events.insert(events.end(), seen.begin(), seen.end());
     std::vector<Event> moving = watcher_.StillMoving(host_.SimTime());
     events.insert(events.end(), moving.begin(), moving.end());
-    events.insert(events.end(), notes_.begin(), notes_.end());
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.t < b.t; });
 
     std::ostringstream s;
@@ -113,8 +171,11 @@ std::string Session::Summary() {
     } else if (events.empty()) {
         s << "  events    none\n";
     } else {
-        for (size_t i = 0; i < events.size() && i < kSummaryEvents; ++i)
-            s << (i == 0 ? "  events    " : "            ") << events[i].Line() << "\n";
+        for (size_t i = 0; i < events.size() && i < kSummaryEvents; ++i) {
+            Event shown = events[i];
+            if (readable_) shown.what = Reword(shown, Words(shown.vessel));
+            s << (i == 0 ? "  events    " : "            ") << shown.Line() << "\n";
+        }
         if (events.size() > kSummaryEvents)
             s << "            ... and " << events.size() - kSummaryEvents << " more\n";
     }

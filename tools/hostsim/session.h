@@ -7,11 +7,14 @@
 #include "script.h"
 #include "staged_files.h"
 #include "watch.h"
+#include "words.h"
 
 #include <any>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -48,13 +51,39 @@ public:
     double dt() const { return dt_; }
     void SetDt(double dt) { dt_ = dt; }
 
-    // One host step of dt seconds, then the watch looks at every vessel.
+    // One host step of dt seconds, then the watch looks at every vessel, then
+    // the step hooks run.
     void Step(double dt);
+    // A hook run after every step from now on (e.g. a recorder of values).
+    void AfterEachStep(std::function<void()> hook) { stepHooks_.push_back(std::move(hook)); }
+    // A hook run once by Finish() (outputs made from the whole run).
+    void AtFinish(std::function<void()> hook) { finishHooks_.push_back(std::move(hook)); }
+    // Runs the finish hooks in the order added; the runner calls it once the
+    // commands and the save are done, before the summary.
+    void Finish();
     long StepsRun() const { return steps_; }
 
     // The handle of the named vessel (any letter case); throws RunError
-    // "unknown vessel 'NAME'" when there is none.
+    // "unknown vessel 'NAME' (did you mean ...?; vessels: ...)" when there is none.
     OBJHANDLE Vessel(const std::string &name) const;
+    // Why a vessel of that name is unknown, with the nearest name and the
+    // list of the vessels there are.
+    std::string UnknownVessel(const std::string &name) const;
+
+    // The description of the vessel's class (words.h), or null when its
+    // class has none. A description that cannot be read is warned about
+    // once and counts as none.
+    const ClassWords *Words(const std::string &vessel);
+
+    // Readable output (the `format` command, --readable): listings print as
+    // text and the summary speaks in the classes' words; else JSON and the
+    // host's words.
+    bool Readable() const { return readable_; }
+    void SetReadable(bool on) { readable_ = on; }
+
+    // Shows how far a long command has come, on a terminal only (stderr):
+    // Progress(what, fraction) while it runs, Progress("", 1) at its end.
+    void Progress(const std::string &what, double fraction);
 
     // The watch: on by default. Look() records what changed since the last
     // look (the runner calls it after every command that is not a step).
@@ -90,9 +119,14 @@ private:
     long steps_ = 0;
     std::ostream *trace_;
     bool watching_ = true;
+    bool readable_ = false;
+    bool progressShown_ = false;
+    int progressPercent_ = -1;
+    std::map<std::string, std::optional<ClassWords>> words_;  // by description file
     Watcher watcher_;
     std::vector<Event> notes_;
     std::map<std::type_index, std::any> state_;
+    std::vector<std::function<void()>> stepHooks_, finishHooks_;
 };
 
 }  // namespace hostsim

@@ -1,11 +1,15 @@
 // The user's commands: keys, the vessels' control dialogs, the HUD, the MFDs
 // and the scenario editor. Each prints one JSON line (see docs/ui.md).
+#include "picture_outputs.h"
+#include "readable.h"
 #include "registry.h"
 #include "session.h"
 
 #include "ui/HostUi.h"
+#include "win32/Window.h"
 
 #include <cctype>
+#include <iostream>
 #include <ostream>
 
 namespace hostsim {
@@ -74,6 +78,53 @@ std::optional<HudArgs> ParseHud(const std::vector<std::string> &args, std::strin
 
 void Print(Session &s, const json &j) { s.out() << JsonLine(j) << "\n"; }
 
+// The listing with each control's place in the window (dialog units), which
+// the readable form groups by.
+json WithPlaces(json listing, win32::Window *w) {
+    if (!w || !listing.contains("controls")) return listing;
+    json &controls = listing["controls"];
+    if (controls.size() != w->children.size()) return listing;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const win32::Window *c = w->children[i];
+        controls[i]["x"] = c->x;
+        controls[i]["y"] = c->y;
+        controls[i]["cx"] = c->cx;
+        controls[i]["cy"] = c->cy;
+    }
+    return listing;
+}
+
+// A dialog listing (`dialog`, `click NAME ID`, `close`) in the chosen form.
+void PrintDialog(Session &s, const std::string &vessel, const json &listing) {
+    if (!s.Readable()) return Print(s, listing);
+    if (!listing.value("open", false)) {
+        s.out() << vessel << ": no dialog open\n";
+        return;
+    }
+    s.out() << ReadableDialog(WithPlaces(listing, hostui::DialogOf(vessel)));
+}
+
+std::string ControlText(const json &listing, int id);
+
+// "clicked [Move] (1025) in "Pad39A controls"" for the readable form.
+std::string ClickLine(const json &before, int id, const std::string &where) {
+    std::string text = ControlText(before, id);
+    return "clicked " + (text.empty() ? std::string() : "[" + text + "] ") + "(" + std::to_string(id) + ") in " +
+           where + "\n";
+}
+
+// A page listing (`page`, `show`, `click ID`, `type`, `spin`) in the chosen form.
+void PrintPage(Session &s, const json &listing) {
+    if (!s.Readable()) return Print(s, listing);
+    s.out() << ReadableDialog(WithPlaces(listing, hostui::CurrentPage()));
+}
+
+// The vessel a key goes to ("" the focus vessel) takes no keys when it has
+// no module interface of a kind that has the key callback.
+std::string KeyTarget(Session &s, const std::string &named) {
+    return named.empty() ? s.host().FocusName() : named;
+}
+
 // The text of control id in a dialog or page listing ("" if none).
 std::string ControlText(const json &listing, int id) {
     for (const json &c : listing.value("controls", json::array()))
@@ -96,13 +147,32 @@ const Registration kCommands[] = {
                   "event returned.",
                   [](Session &s, const Invocation &c) {
                       bool named = c.Has(1);
-                      json r = hostui::Key(s.host(), named ? c.Arg(0) : "", named ? c.Arg(1) : c.Arg(0));
+                      const std::string &combo = named ? c.Arg(1) : c.Arg(0);
+                      std::string target = KeyTarget(s, named ? c.Arg(0) : "");
+                      OBJHANDLE h = target.empty() ? nullptr : s.Vessel(target);
+                      VESSEL *v = h ? s.host().Interface(h) : nullptr;
+                      if (!v || v->Version() < 1) {
+                          // As in the simulator: a key that no vessel takes does nothing.
+                          std::string who = target.empty() ? "no vessel has the focus"
+                                                           : "vessel '" + target + "' takes no keys";
+                          std::cerr << "hostsim: " << c.Where() << ": warning: key " << combo << ": " << who
+                                    << "; nothing happened\n";
+                          json r = {{"vessel", target.empty() ? json(nullptr) : json(target)},
+                                    {"combo", combo},
+                                    {"events", json::array()},
+                                    {"taken", false}};
+                          if (s.Readable()) s.out() << ReadableKey(r);
+                          else Print(s, r);
+                          return;
+                      }
+                      json r = hostui::Key(s.host(), named ? c.Arg(0) : "", combo);
                       for (const json &e : r["events"])
                           if (e["ret"] != 0) {
                               s.Note(r["vessel"], "took the key " + r["combo"].get<std::string>());
                               break;
                           }
-                      Print(s, r);
+                      if (s.Readable()) s.out() << ReadableKey(r);
+                      else Print(s, r);
                   },
                   [](const std::vector<std::string> &a) { return CheckCombo(a.size() > 1 ? a[1] : a[0]); }}},
     Registration{{"click",
@@ -116,14 +186,24 @@ const Registration kCommands[] = {
                           json after = hostui::ClickDialog(s.host(), c.Arg(0), id);
                           NoteClick(s, before.value("vessel", c.Arg(0)), before, id,
                                     "\"" + before.value("caption", std::string()) + "\"");
-                          Print(s, after);
+                          if (s.Readable())
+                              s.out() << ClickLine(before, id, "\"" + before.value("caption", std::string()) + "\"")
+                                      << (after.value("open", false) ? ReadableChanges(before, after)
+                                                                     : "  the dialog closed\n");
+                          else
+                              Print(s, after);
                       } else {
                           int id = static_cast<int>(*ParseInteger(c.Arg(0)));
                           json before = hostui::PageShow(s.host());
                           json after = hostui::PageClick(s.host(), id);
                           NoteClick(s, hostui::EditorVessel(), before, id,
                                     "editor page \"" + before.value("page", std::string()) + "\"");
-                          Print(s, after);
+                          if (s.Readable())
+                              s.out() << ClickLine(before, id,
+                                                   "editor page \"" + before.value("page", std::string()) + "\"")
+                                      << ReadableChanges(before, after);
+                          else
+                              Print(s, after);
                       }
                   },
                   [](const std::vector<std::string> &a) { return CheckId(a.size() > 1 ? a[1] : a[0]); }}},
@@ -133,29 +213,62 @@ const Registration kCommands[] = {
                       json r = hostui::CloseDialog(s.host(), c.Arg(0));
                       s.Note(c.Arg(0), r.value("open", true) ? "kept its dialog open on the close box"
                                                              : "closed its dialog");
-                      Print(s, r);
+                      if (s.Readable())
+                          s.out() << c.Arg(0) << (r.value("open", true) ? ": the dialog stays open\n"
+                                                                        : ": closed its dialog\n");
+                      else
+                          Print(s, r);
                   }}},
-    Registration{{"dialog", {Param::Word("NAME")},
-                  "Prints the vessel's open dialog: caption and controls (id, kind, text, checked).",
-                  [](Session &s, const Invocation &c) { Print(s, hostui::ShowDialog(s.host(), c.Arg(0))); }}},
+    Registration{{"dialog", {Param::Word("NAME"), Param::Words("--png FILE")},
+                  "Prints the vessel's open dialog: caption and controls (id, kind, text, checked);\n"
+                  "with --png FILE also draws it as its template lays it out.",
+                  [](Session &s, const Invocation &c) {
+                      PrintDialog(s, c.Arg(0), hostui::ShowDialog(s.host(), c.Arg(0)));
+                      if (c.Has(2)) {
+                          win32::Window *w = hostui::DialogOf(c.Arg(0));
+                          if (!w) throw RunError("vessel '" + c.Arg(0) + "' has no open dialog to draw");
+                          WriteDialogPicture(s, w, c.Arg(2));
+                      }
+                  },
+                  [](const std::vector<std::string> &a) { return CheckPictureOption(a, 1); },
+                  "dialog NAME [--png FILE]"}},
     Registration{{"editor", {Param::Word("NAME")},
                   "Opens the scenario editor for the vessel and lists the pages its editor module added.",
-                  [](Session &s, const Invocation &c) { Print(s, hostui::OpenEditor(s.host(), c.Arg(0))); }}},
+                  [](Session &s, const Invocation &c) {
+                      json r = hostui::OpenEditor(s.host(), c.Arg(0));
+                      if (s.Readable()) s.out() << ReadableEditor(r);
+                      else Print(s, r);
+                  }}},
     Registration{{"page", {Param::Text("LABEL")}, "Shows the open editor's page with that label.",
-                  [](Session &s, const Invocation &c) { Print(s, hostui::SelectPage(s.host(), c.Arg(0))); }}},
+                  [](Session &s, const Invocation &c) { PrintPage(s, hostui::SelectPage(s.host(), c.Arg(0))); }}},
     Registration{{"type", {Param::Integer("ID"), Param::Text("TEXT").Optional()},
                   "Types TEXT into edit box ID of the open page, replacing its contents (keystrokes beyond "
                   "the box's text limit are refused).",
                   [](Session &s, const Invocation &c) {
-                      Print(s, hostui::PageType(s.host(), c.Int(0), c.Has(1) ? c.Arg(1) : ""));
+                      json before = s.Readable() ? hostui::PageShow(s.host()) : json();
+                      json after = hostui::PageType(s.host(), c.Int(0), c.Has(1) ? c.Arg(1) : "");
+                      if (!s.Readable()) return Print(s, after);
+                      s.out() << "typed \"" << after.value("typed", std::string()) << "\" into "
+                              << c.Arg(0) << ": " << after.value("taken", 0)
+                              << (after.value("taken", 0) == 1 ? " character taken\n" : " characters taken\n")
+                              << ReadableChanges(before, after);
                   }}},
     Registration{{"spin", {Param::Integer("ID"), Param::Choice("DIR", {"up", "down"})},
                   "Presses the upper or lower arrow of up-down control ID of the open page.",
                   [](Session &s, const Invocation &c) {
-                      Print(s, hostui::PageSpin(s.host(), c.Int(0), c.Arg(1) == "up"));
+                      json before = s.Readable() ? hostui::PageShow(s.host()) : json();
+                      json after = hostui::PageSpin(s.host(), c.Int(0), c.Arg(1) == "up");
+                      if (!s.Readable()) return Print(s, after);
+                      s.out() << "pressed the " << c.Arg(1) << " arrow of " << c.Arg(0) << "\n"
+                              << ReadableChanges(before, after);
                   }}},
-    Registration{{"show", {}, "Prints the open editor page's controls.",
-                  [](Session &s, const Invocation &) { Print(s, hostui::PageShow(s.host())); }}},
+    Registration{{"show", {Param::Words("--png FILE")},
+                  "Prints the open editor page's controls; with --png FILE also draws the page.",
+                  [](Session &s, const Invocation &c) {
+                      PrintPage(s, hostui::PageShow(s.host()));
+                      if (c.Has(1)) WriteDialogPicture(s, hostui::CurrentPage(), c.Arg(1));
+                  },
+                  [](const std::vector<std::string> &a) { return CheckPictureOption(a, 0); }, "show [--png FILE]"}},
     Registration{{"hud", {Param::Words("ARGS")},
                   "hud [NAME] W H [RRGGBB]: draws the vessel's HUD (default: the focus vessel) on a W x H "
                   "surface with that text colour (default 00FF00) and prints what was drawn and whether the "
@@ -163,7 +276,9 @@ const Registration kCommands[] = {
                   [](Session &s, const Invocation &c) {
                       std::string fault;
                       HudArgs h = *ParseHud(c.args, &fault);
-                      Print(s, hostui::DrawHud(s.host(), h.vessel, h.width, h.height, h.color));
+                      json r = hostui::DrawHud(s.host(), h.vessel, h.width, h.height, h.color);
+                      if (s.Readable()) s.out() << ReadableHud(r);
+                      else Print(s, r);
                   },
                   [](const std::vector<std::string> &a) -> std::optional<std::string> {
                       std::string fault;

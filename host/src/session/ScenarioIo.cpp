@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -73,6 +74,43 @@ static void WarnSwallowedHeaders(const std::string &path, const ScnVessel &sv) {
     }
 }
 
+// A line of a module's vessel that neither the module nor the host's parser
+// understood is kept and saved as read; a misspelt keyword (G_ELEVATON) would
+// otherwise go unnoticed, so each is named with its file, vessel and line.
+static void WarnUnknownLines(const std::string &path, const ScnVessel &sv, const Vessel *v, size_t known) {
+    std::vector<bool> used(sv.body.size(), false);
+    for (size_t e = known; e < v->extra.size(); ++e) {
+        size_t line = 0;
+        for (size_t k = 0; k < sv.body.size() && !line; ++k)
+            if (!used[k] && CleanLine(sv.body[k]) == v->extra[e]) {
+                used[k] = true;
+                line = sv.line + k + 1;
+            }
+        std::string where = line ? path + ":" + std::to_string(line) : path;
+        Logf("Warning: %s: vessel %s (class %s): line \"%s\" is understood neither by its module nor by the host; "
+             "it is kept and saved as read",
+             where.c_str(), v->Name(), v->className.c_str(), v->extra[e].c_str());
+    }
+}
+
+// The place lines of a vessel that the scenario hangs from a parent.
+static void RememberPlaceLines(const ScnVessel &sv, Vessel *v) {
+    if (!v->attachPending) return;
+    std::string found[4];
+    const char *words[4] = {"POS", "HEADING", "ALT", "AROT"};
+    for (const std::string &raw : sv.body) {
+        std::string l = CleanLine(raw);
+        for (int i = 0; i < 4; ++i)
+            if (IStartsWith(l, words[i]) && l.size() > std::strlen(words[i]) &&
+                (l[std::strlen(words[i])] == ' ' || l[std::strlen(words[i])] == '\t'))
+                found[i] = l;
+    }
+    v->loadedPlace.clear();
+    for (const std::string &l : found)
+        if (l.empty()) return;
+    v->loadedPlace.assign(found, found + 4);
+}
+
 void LoadScenarioFile(const std::string &pathOrName) {
     Session &s = *g_session;
     if (!s.order.empty()) throw hostsim::Error("a scenario is loaded already");
@@ -124,13 +162,16 @@ void LoadScenarioFile(const std::string &pathOrName) {
             f->exists = true;
             f->lines = sv.body;
             f->lines.push_back("END");
+            size_t known = v->extra.size();
             if (VESSEL2 *cb = Callbacks(v)) {
                 CallScope scope(v);
                 cb->clbkLoadStateEx(f, &st);
+                WarnUnknownLines(path, sv, v, known);
             } else {
                 DefaultLoadLoop(v, f, &st);
             }
             FreeFile(f);
+            RememberPlaceLines(sv, v);
             if (!v->iface) {
                 v->verbatim = true;
                 v->rawBody = sv.body;
@@ -170,6 +211,12 @@ void LoadScenarioFile(const std::string &pathOrName) {
             }
     }
     if (f) ChangeFocus(f);
+    // Where each vessel hanging from a parent stands now that the load is done.
+    for (Vessel *v : s.order)
+        if (v->parent && v->loadedPlace.size() == 4) {
+            SurfaceOf(v, v->loadedPose[0], v->loadedPose[1], v->loadedPose[2], v->loadedPose[3], v->loadedRpl);
+            v->loadedPoseKnown = true;
+        }
     s.simStarted = true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct FontObject {
     DWORD outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
     std::string face;
     bool stock = false;    // the surface's own font
-    bool deleted = false;  // DeleteObject succeeded
+    bool deleted = false;  // DeleteObject succeeded (and the font is gone)
+    bool deletePending = false;  // deleted while selected: goes when deselected
     int selectedIn = 0;    // device contexts that hold it now
     HFONT Handle() { return reinterpret_cast<HFONT>(this); }
 };
@@ -31,6 +33,17 @@ struct TextRecord {
     COLORREF color = 0;
     UINT align = 0;
     FontObject font;  // a copy of the selected font's description
+};
+
+// A bitmap: a 32-bit DIB section (pixels 0x00RRGGBB, top row first) or the
+// one-pixel stock bitmap of a memory device context.
+struct BitmapObject {
+    int width = 1, height = 1;
+    std::vector<std::uint32_t> bits;
+    bool stock = false;
+    bool deleted = false;
+    int selectedIn = 0;
+    HBITMAP Handle() { return reinterpret_cast<HBITMAP>(this); }
 };
 
 class RecordingDC {
@@ -48,11 +61,18 @@ public:
     int width, height;
     COLORREF color;
     UINT align = TA_LEFT | TA_TOP;
+    int bkMode = 2;  // OPAQUE; the stand-in never paints a text's background
     FontObject *font;
     std::vector<TextRecord> texts;
     // Calls that failed or misused GDI (an unknown object selected, a font
     // deleted while still selected, ...), for the listing.
     std::vector<std::string> faults;
+
+    // A memory device context (CreateCompatibleDC) draws into the bitmap
+    // selected into it; null for the HUD surface.
+    BitmapObject *bitmap = nullptr;
+    BitmapObject stockBitmap;
+    bool memory = false;
 
     // Whether colour, alignment and font are as they were at the start.
     bool StateRestored() const;
@@ -70,6 +90,12 @@ public:
 
 // A font object behind a handle (also deleted ones still known), or null.
 FontObject *FontFromHandle(HGDIOBJ h);
+// A live bitmap behind a handle, or null.
+BitmapObject *BitmapFromHandle(HGDIOBJ h);
+
+// The width in pixels that the stand-in gives a text in a font of cell
+// height h: no glyphs are drawn, each character is a cell of 3/7 h.
+int CellWidth(const FontObject &font, int chars);
 
 }  // namespace win32
 

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -105,6 +106,23 @@ void WriteAnsiCopies(BYTE *block, std::size_t raw, const Node &node) {
 
 nlohmann::json HandleText(LPCVOID p) { return p ? nlohmann::json("block") : nlohmann::json(nullptr); }
 
+// A file under the root as the trace names it: relative to the root, so
+// that the traces of two install trees compare equal. Other paths as given.
+std::string TracedPath(const char *path) {
+    if (!path) return "";
+    // Lexically: a tree of links stays the tree it was named as.
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::absolute(host::RootDir(), ec).lexically_normal();
+    if (ec || host::RootDir().empty()) return path;
+    std::filesystem::path file = std::filesystem::absolute(path, ec).lexically_normal();
+    if (ec) return path;
+    std::string r = root.string(), f = file.string();
+    if (!r.empty() && r.back() != '/') r += '/';
+    return f.compare(0, r.size(), r) == 0 ? f.substr(r.size()) : std::string(path);
+}
+
+nlohmann::json PathText(const char *path) { return path ? nlohmann::json(TracedPath(path)) : nlohmann::json(nullptr); }
+
 }  // namespace
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
@@ -120,9 +138,13 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
             ret = static_cast<DWORD>(path.size());
         }
     }
+    // The path and its length as the trace shows the path (relative to the
+    // root); the module gets the full path.
+    std::string traced = ret ? TracedPath(lpFilename) : "";
+    DWORD tracedRet = ret == 0 ? 0 : ret == nSize ? nSize : static_cast<DWORD>(traced.size());
     HOST_TRACE("GetModuleFileNameA", host::CurrentVesselName(),
-               nlohmann::json::array({win32::ModuleTraceName(hModule), ret ? nlohmann::json(lpFilename) : nlohmann::json(nullptr), nSize}),
-               ret);
+               nlohmann::json::array({win32::ModuleTraceName(hModule), ret ? nlohmann::json(traced) : nlohmann::json(nullptr), nSize}),
+               tracedRet);
     return ret;
 }
 
@@ -133,7 +155,7 @@ DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) 
     if (res && res->data.size() >= 6) ret = NeededSize(res->data.size());
     if (lpdwHandle) *lpdwHandle = 0;
     HOST_TRACE("GetFileVersionInfoSizeA", host::CurrentVesselName(),
-               nlohmann::json::array({host::trace::Text(lptstrFilename), 0}), ret);
+               nlohmann::json::array({PathText(lptstrFilename), 0}), ret);
     return ret;
 }
 
@@ -141,7 +163,13 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwL
     std::shared_ptr<const win32::ResourceSet> keep;
     const win32::Resource *res = VersionResource(lptstrFilename, keep);
     BOOL ret = FALSE;
-    if (res && lpData && res->data.size() >= 6 && dwLen >= res->data.size()) {
+    if (res && lpData && res->data.size() >= 6 && dwLen > 0 && dwLen < res->data.size()) {
+        // As Win32 does: a buffer shorter than the block gets what fits, and
+        // the call succeeds (queries on such a cut block are the caller's
+        // fault and read past it, there as here).
+        std::memcpy(lpData, res->data.data(), dwLen);
+        ret = TRUE;
+    } else if (res && lpData && res->data.size() >= 6 && dwLen >= res->data.size()) {
         BYTE *block = static_cast<BYTE *>(lpData);
         std::size_t raw = res->data.size();
         std::memcpy(block, res->data.data(), raw);
@@ -156,7 +184,7 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwL
         ret = TRUE;
     }
     HOST_TRACE("GetFileVersionInfoA", host::CurrentVesselName(),
-               nlohmann::json::array({host::trace::Text(lptstrFilename), dwHandle, dwLen, HandleText(lpData)}), ret);
+               nlohmann::json::array({PathText(lptstrFilename), dwHandle, dwLen, HandleText(lpData)}), ret);
     return ret;
 }
 

@@ -16,9 +16,18 @@ namespace win32 {
 
 namespace {
 
-const UINT WM_VSCROLL_ID = 0x0115;
-const WORD SB_THUMBPOSITION_ID = 4;
-const WORD EN_MAXTEXT_ID = 0x0501;
+// Base units of the templates' font, 8-point MS Sans Serif at 96 dpi, as
+// Wine's stand-in for that font gives them (Windows' own: about 6 by 13).
+const int BASE_UNIT_X = 7, BASE_UNIT_Y = 13;
+// A bordered edit box's client area lies inside a sunken edge of 2 pixels.
+const int EDGE = 2;
+
+struct Posted {
+    Window *window;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
 
 struct Registry {
     std::set<Window *> live;
@@ -27,6 +36,7 @@ struct Registry {
     std::vector<std::unique_ptr<Window>> graveyard;
     int depth = 0;  // messages being delivered
     int beeps = 0;
+    std::vector<Posted> posted;
 };
 
 Registry &Reg() {
@@ -53,6 +63,8 @@ Window *Adopt(std::unique_ptr<Window> w) {
 
 void Bury(Window *w) {
     Registry &r = Reg();
+    r.posted.erase(std::remove_if(r.posted.begin(), r.posted.end(), [w](const Posted &p) { return p.window == w; }),
+                   r.posted.end());
     r.live.erase(w);
     r.order.erase(std::remove(r.order.begin(), r.order.end(), w), r.order.end());
     for (auto it = r.owned.begin(); it != r.owned.end(); ++it) {
@@ -79,24 +91,110 @@ void Notify(Window *control, WORD code) {
         Send(control->parent, WM_COMMAND, MAKEWPARAM(control->id, code), reinterpret_cast<LPARAM>(control->Handle()));
 }
 
+// An edit box's text changed: EN_UPDATE (about to be shown), then EN_CHANGE.
+void NotifyChange(Window *edit) {
+    Notify(edit, EN_UPDATE);
+    if (edit->alive) Notify(edit, EN_CHANGE);
+}
+
+bool IsCheckable(const Window *w) {
+    return w->kind == ControlKind::CheckBox || w->kind == ControlKind::AutoCheckBox ||
+           w->kind == ControlKind::RadioButton || w->kind == ControlKind::AutoRadioButton;
+}
+
+// BM_SETCHECK: none of the templates' boxes has a third state, so any
+// non-zero state is "checked". A radio button is a tab stop exactly while
+// it is checked, so that the Tab key lands on the chosen one of its group.
+void SetCheck(Window *w, WPARAM state) {
+    if (!IsCheckable(w)) return;
+    w->check = state ? BST_CHECKED : BST_UNCHECKED;
+    if (w->kind == ControlKind::RadioButton || w->kind == ControlKind::AutoRadioButton) {
+        if (w->check == BST_CHECKED)
+            w->style |= WS_TABSTOP;
+        else
+            w->style &= ~static_cast<DWORD>(WS_TABSTOP);
+    }
+}
+
+// A typed character replaces the selection, unless the text would grow
+// beyond the limit.
+bool TypeChar(Window *edit, char ch) {
+    int size = static_cast<int>(edit->text.size());
+    int start = std::min(edit->selStart, edit->selEnd), end = std::max(edit->selStart, edit->selEnd);
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, 0, size);
+    if (static_cast<long long>(size) - (end - start) + 1 > edit->textLimit) {
+        Notify(edit, EN_MAXTEXT);
+        return false;
+    }
+    edit->text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), 1, ch);
+    edit->selStart = edit->selEnd = start + 1;
+    NotifyChange(edit);
+    return true;
+}
+
+int UpDownStep(Window *updown, bool up);
+
 LRESULT ControlMessage(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_SETTEXT:
             w->text = lp ? reinterpret_cast<const char *>(lp) : "";
-            // A single-line edit box reports a text set by its owner as a change too.
-            if (w->kind == ControlKind::Edit) Notify(w, EN_CHANGE);
+            // A single-line edit box reports a text set by its owner as a
+            // change too; the caret goes to the start.
+            if (w->kind == ControlKind::Edit) {
+                w->selStart = w->selEnd = 0;
+                NotifyChange(w);
+            }
             return TRUE;
         case WM_GETTEXT: return CopyText(w->text, wp, lp);
         case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
         case BM_GETCHECK: return static_cast<LRESULT>(w->check);
-        case BM_SETCHECK:
-            if (w->kind == ControlKind::CheckBox || w->kind == ControlKind::AutoCheckBox ||
-                w->kind == ControlKind::RadioButton || w->kind == ControlKind::AutoRadioButton)
-                w->check = static_cast<UINT>(wp);
-            return 0;
+        case BM_SETCHECK: SetCheck(w, wp); return 0;
         case BM_CLICK: Click(w); return 0;
         case EM_LIMITTEXT:
             if (w->kind == ControlKind::Edit) w->textLimit = wp == 0 ? 0x7FFFFFFE : static_cast<int>(wp);
+            return 0;
+        case EM_SETSEL:
+            if (w->kind != ControlKind::Edit) return 0;
+            {
+                int size = static_cast<int>(w->text.size());
+                long long a = static_cast<long long>(static_cast<int>(wp)), b = static_cast<long long>(lp);
+                // A start of -1 removes the selection; an end of -1 is the end of the text.
+                if (a < 0) {
+                    w->selStart = w->selEnd = std::clamp(w->selEnd, 0, size);
+                    return 1;
+                }
+                if (b < 0 || b > size) b = size;
+                w->selStart = static_cast<int>(std::min<long long>(a, size));
+                w->selEnd = static_cast<int>(b);
+            }
+            return 1;
+        case EM_GETSEL: return MAKELONG(std::min(w->selStart, w->selEnd), std::max(w->selStart, w->selEnd));
+        case WM_CHAR:
+            if (w->kind == ControlKind::Edit && !(w->style & WS_DISABLED) && wp >= 0x20 && wp < 0x100) {
+                TypeChar(w, static_cast<char>(wp));
+                return 1;
+            }
+            return 0;
+        case WM_KEYDOWN:
+            if (w->kind == ControlKind::UpDown && (w->style & UDS_ARROWKEYS) && !(w->style & WS_DISABLED) &&
+                (wp == VK_UP || wp == VK_DOWN))
+                UpDownStep(w, wp == VK_UP);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (w->kind == ControlKind::UpDown && !(w->style & WS_DISABLED)) {
+                RECT r = ClientRect(w);
+                w->udPressed = true;
+                UpDownStep(w, static_cast<short>(HIWORD(lp)) < (r.bottom - r.top) / 2);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (w->kind == ControlKind::UpDown && w->udPressed) {
+                w->udPressed = false;
+                if (w->parent)
+                    Send(w->parent, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, w->udPos),
+                         reinterpret_cast<LPARAM>(w->Handle()));
+            }
             return 0;
         default: return 0;
     }
@@ -107,7 +205,17 @@ LRESULT DefaultDialog(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SETTEXT: w->text = lp ? reinterpret_cast<const char *>(lp) : ""; return TRUE;
         case WM_GETTEXT: return CopyText(w->text, wp, lp);
         case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-        case WM_CLOSE: Send(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) Send(w, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_CLOSE: {
+            // Posted, as the dialog manager does: the command arrives after
+            // WM_CLOSE has returned, from the message loop.
+            Window *cancel = Child(w, IDCANCEL);
+            Post(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 cancel ? reinterpret_cast<LPARAM>(cancel->Handle()) : 0);
+            return 0;
+        }
         default: return 0;
     }
 }
@@ -168,6 +276,9 @@ LRESULT Send(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
         case Window::Type::Control: return ControlMessage(w, msg, wp, lp);
         case Window::Type::Dialog: break;
     }
+    // The result slot starts each message at 0, so that a value a procedure
+    // set for an earlier message is never taken as this one's.
+    w->longs[DWLP_MSGRESULT] = 0;
     INT_PTR handled = w->proc ? w->proc(w->Handle(), msg, wp, lp) : 0;
     // A dialog procedure's own return value is the result only for
     // WM_INITDIALOG; otherwise TRUE means "handled, the result is
@@ -297,11 +408,11 @@ bool Click(Window *control) {
         case ControlKind::PushButton:
         case ControlKind::CheckBox:
         case ControlKind::RadioButton: break;
-        case ControlKind::AutoCheckBox: control->check = control->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED; break;
+        case ControlKind::AutoCheckBox: SetCheck(control, control->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
         case ControlKind::AutoRadioButton:
             for (Window *c : GroupOf(control))
-                if (c != control && c->kind == ControlKind::AutoRadioButton) c->check = BST_UNCHECKED;
-            control->check = BST_CHECKED;
+                if (c != control && c->kind == ControlKind::AutoRadioButton) SetCheck(c, BST_UNCHECKED);
+            SetCheck(control, BST_CHECKED);
             break;
         default: return false;
     }
@@ -313,33 +424,31 @@ int TypeText(Window *edit, const std::string &text) {
     if (!edit || edit->kind != ControlKind::Edit || (edit->style & WS_DISABLED)) return 0;
     int taken = 0;
     Delivery delivery;
+    // The user selects the whole contents first: the first keystroke
+    // replaces them, an empty input clears them.
+    edit->selStart = 0;
+    edit->selEnd = static_cast<int>(edit->text.size());
     if (text.empty()) {
         if (!edit->text.empty()) {
             edit->text.clear();
-            Notify(edit, EN_CHANGE);
+            edit->selStart = edit->selEnd = 0;
+            NotifyChange(edit);
         }
         return 0;
     }
-    // The first keystroke replaces the selected contents.
-    bool replace = true;
     for (char ch : text) {
         if (!edit->alive) break;
-        std::size_t kept = replace ? 0 : edit->text.size();
-        if (static_cast<long long>(kept) + 1 > edit->textLimit) {
-            Notify(edit, EN_MAXTEXT_ID);
-            continue;
-        }
-        if (replace) edit->text.clear();
-        replace = false;
-        edit->text.push_back(ch);
-        ++taken;
-        Notify(edit, EN_CHANGE);
+        if (TypeChar(edit, ch)) ++taken;
     }
     return taken;
 }
 
-bool Spin(Window *updown, bool up) {
-    if (!updown || updown->kind != ControlKind::UpDown || !updown->parent) return false;
+namespace {
+
+// One step of an up-down control, as an arrow press or key gives it.
+int UpDownStep(Window *updown, bool up) {
+    Window *parent = updown->parent;
+    if (!parent) return updown->udPos;
     Delivery delivery;
     // The upper arrow moves towards the upper end of the range: with the
     // default range (100 down to 0) that is a negative change.
@@ -352,14 +461,57 @@ bool Spin(Window *updown, bool up) {
     nm.hdr.code = UDN_DELTAPOS;
     nm.iPos = updown->udPos;
     nm.iDelta = delta;
-    Window *parent = updown->parent;
     LRESULT refused = Send(parent, WM_NOTIFY, static_cast<WPARAM>(updown->id), reinterpret_cast<LPARAM>(&nm));
-    if (refused || !updown->alive) return true;
-    int lo = std::min(updown->udLower, updown->udUpper), hi = std::max(updown->udLower, updown->udUpper);
-    int pos = updown->udPos + nm.iDelta;
-    if (pos < lo || pos > hi) return true;
-    updown->udPos = pos;
-    Send(parent, WM_VSCROLL_ID, MAKEWPARAM(SB_THUMBPOSITION_ID, pos), reinterpret_cast<LPARAM>(updown->Handle()));
+    if (!updown->alive || !parent->alive) return 0;
+    if (!refused) {
+        int lo = std::min(updown->udLower, updown->udUpper), hi = std::max(updown->udLower, updown->udUpper);
+        updown->udPos = static_cast<int>(std::clamp<long long>(static_cast<long long>(updown->udPos) + nm.iDelta, lo, hi));
+    }
+    // The position is reported whether it moved or not.
+    Send(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, updown->udPos), reinterpret_cast<LPARAM>(updown->Handle()));
+    return updown->udPos;
+}
+
+}  // namespace
+
+bool Spin(Window *updown, bool up) {
+    if (!updown || updown->kind != ControlKind::UpDown || !updown->parent) return false;
+    Delivery delivery;
+    RECT r = ClientRect(updown);
+    int x = std::min<LONG>(4, r.right - 1), y = up ? 1 : r.bottom - 2;
+    Send(updown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    if (updown->alive) Send(updown, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    return true;
+}
+
+RECT ClientRect(const Window *w) {
+    // As MulDiv rounds.
+    auto scale = [](int v, int unit, int per) { return v >= 0 ? (v * unit + per / 2) / per : -((-v * unit + per / 2) / per); };
+    RECT r;
+    r.left = r.top = 0;
+    r.right = scale(w->cx, BASE_UNIT_X, 4);
+    r.bottom = scale(w->cy, BASE_UNIT_Y, 8);
+    if (w->kind == ControlKind::Edit && (w->style & WS_BORDER)) {
+        r.right = std::max<LONG>(r.right - 2 * EDGE, 0);
+        r.bottom = std::max<LONG>(r.bottom - 2 * EDGE, 0);
+    }
+    return r;
+}
+
+void Post(Window *w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (w && w->alive) Reg().posted.push_back(Posted{w, msg, wp, lp});
+}
+
+bool NextPosted(MSG &out, bool remove) {
+    Registry &r = Reg();
+    if (r.posted.empty()) return false;
+    Posted p = r.posted.front();
+    if (remove) r.posted.erase(r.posted.begin());
+    std::memset(&out, 0, sizeof out);
+    out.hwnd = p.window->Handle();
+    out.message = p.msg;
+    out.wParam = p.wp;
+    out.lParam = p.lp;
     return true;
 }
 
@@ -533,10 +685,79 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
     win32::Window *w = FromHandle(hWnd);
     LONG_PTR r = 0;
-    if (w) {
+    if (w && nIndex == GWL_STYLE) {
+        r = static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    } else if (w && nIndex == GWL_ID) {
+        r = w->type == win32::Window::Type::Control ? w->id : 0;
+    } else if (w) {
         auto it = w->longs.find(nIndex);
         if (it != w->longs.end()) r = it->second;
     }
     HOST_TRACE("GetWindowLongPtrA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), nIndex}), static_cast<long long>(r));
     return r;
+}
+
+HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                               LPARAM dwInitParam) {
+    ULONG_PTR name = reinterpret_cast<ULONG_PTR>(lpTemplateName);
+    nlohmann::json args = nlohmann::json::array({win32::ModuleTraceName(hInstance),
+                                                 name <= 0xFFFF ? nlohmann::json(name) : nlohmann::json("name"),
+                                                 TraceHandle(hWndParent), "pointer", static_cast<long long>(dwInitParam)});
+    win32::Window *w = nullptr;
+    // Templates by name are not among the modules' resources.
+    if (name <= 0xFFFF && (!hWndParent || FromHandle(hWndParent))) {
+        int id = static_cast<int>(name);
+        w = win32::CreateDialogFromTemplate(hInstance, id, lpDialogFunc, dwInitParam, FromHandle(hWndParent), {},
+                                            "dialog:" + std::to_string(id));
+    }
+    HWND r = w ? w->Handle() : nullptr;
+    HOST_TRACE("CreateDialogParamA", Vessel(), std::move(args), TraceHandle(r));
+    return r;
+}
+
+HWND WINAPI GetParent(HWND hWnd) {
+    win32::Window *w = FromHandle(hWnd);
+    HWND r = w && w->parent && w->parent->alive ? w->parent->Handle() : nullptr;
+    HOST_TRACE("GetParent", Vessel(), nlohmann::json::array({TraceHandle(hWnd)}), TraceHandle(r));
+    return r;
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+    win32::Window *w = FromHandle(hWnd);
+    BOOL r = FALSE;
+    if (w && lpRect) {
+        *lpRect = win32::ClientRect(w);
+        r = TRUE;
+    }
+    HOST_TRACE("GetClientRect", Vessel(),
+               nlohmann::json::array({TraceHandle(hWnd), r ? nlohmann::json::array({lpRect->right, lpRect->bottom})
+                                                           : nlohmann::json(nullptr)}),
+               r);
+    return r;
+}
+
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    // Filters are not needed by any caller: only "any message" is served.
+    BOOL r = FALSE;
+    if (lpMsg && !hWnd && wMsgFilterMin == 0 && wMsgFilterMax == 0)
+        r = win32::NextPosted(*lpMsg, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+    HOST_TRACE("PeekMessageA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), wMsgFilterMin, wMsgFilterMax, wRemoveMsg}),
+               r);
+    return r;
+}
+
+BOOL WINAPI TranslateMessage(const MSG *) { return FALSE; }
+
+LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
+    if (!lpMsg) return 0;
+    nlohmann::json args = nlohmann::json::array({TraceHandle(lpMsg->hwnd), lpMsg->message, lpMsg->wParam,
+                                                 win32::TraceLParam(lpMsg->message, lpMsg->wParam, lpMsg->lParam)});
+    LRESULT r = win32::Send(FromHandle(lpMsg->hwnd), lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    HOST_TRACE("DispatchMessageA", Vessel(), std::move(args), static_cast<long long>(r));
+    return r;
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+    HOST_TRACE("GetModuleHandleA", Vessel(), nlohmann::json::array({host::trace::Text(lpModuleName)}), nullptr);
+    return nullptr;
 }

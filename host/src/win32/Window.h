@@ -46,11 +46,14 @@ struct Window {
 
     // Buttons
     UINT check = BST_UNCHECKED;
-    // Edit boxes: the most characters the user can type.
+    // Edit boxes: the most characters the user can type, and the selection
+    // (start and end; equal: the caret), which typed characters replace.
     int textLimit = 30000;
+    int selStart = 0, selEnd = 0;
     // Up-down controls: the range (Windows' default runs from 100 down to 0,
     // so the upper arrow moves the position towards 0) and the position.
     int udLower = 100, udUpper = 0, udPos = 0;
+    bool udPressed = false;  // an arrow is held down by the mouse
 
     // Dialogs
     DLGPROC proc = nullptr;
@@ -110,13 +113,30 @@ std::vector<Window *> LiveDialogs();
 // goes to the parent. False if the control is not a button or is disabled.
 bool Click(Window *control);
 // Typed input into an edit box: the text replaces the box's contents one
-// character at a time as keystrokes would, characters beyond the text limit
-// are refused (one beep each); EN_CHANGE follows each change. Returns the
-// number of characters taken.
+// character at a time as keystrokes would (the whole contents selected
+// first), characters beyond the text limit are refused (EN_MAXTEXT each);
+// EN_UPDATE and EN_CHANGE follow each change. Returns the number of
+// characters taken. Module code types with WM_CHAR into the selection
+// (EM_SETSEL; a text set with WM_SETTEXT leaves the caret at its start).
 int TypeText(Window *edit, const std::string &text);
-// One press of an up-down arrow: UDN_DELTAPOS to the parent, then, unless
-// the parent refuses the change, the new position and WM_VSCROLL.
+// One click on an up-down arrow: UDN_DELTAPOS to the parent; unless the
+// parent refuses the change, the position moves by the (possibly changed)
+// delta, held within the range; then WM_VSCROLL SB_THUMBPOSITION with the
+// position, whether it moved or not, and, as the button is let go,
+// WM_VSCROLL SB_ENDSCROLL.
 bool Spin(Window *updown, bool up);
+
+// A window's size in pixels: its template's dialog units at the base units
+// of the templates' font (8-point MS Sans Serif: 7 by 13 pixels, as under
+// Wine), inside the sunken edge of a bordered edit box.
+RECT ClientRect(const Window *w);
+
+// Messages posted to windows (the dialog manager posts IDCANCEL on
+// WM_CLOSE), delivered by PeekMessageA and DispatchMessageA.
+void Post(Window *w, UINT msg, WPARAM wp, LPARAM lp);
+// The oldest posted message (taken from the queue when remove); false when
+// none is waiting.
+bool NextPosted(MSG &out, bool remove);
 
 // Control snapshot for listings: id, kind, text, checked (buttons), limit (edits).
 nlohmann::json Describe(Window *w);

@@ -133,6 +133,17 @@ void SurfaceCoords(double mjd, const Pose &p, const MATRIX3 &tilt, double &lng, 
     // Forward axis of the level frame in planet coordinates.
     VECTOR3 fwd = tmul(E, mul(p.rot, tmul(tilt, _V(0, 0, 1))));
     double fn = dotp(fwd, SurfaceNorth(lng, lat)), fe = dotp(fwd, SurfaceEast(lng, lat));
+    // A forward axis within about a second of arc of the vertical (a vessel
+    // hung nose down, as a mobile tower from its main tower) points in no
+    // direction of the compass: the rounding of a saved and reloaded parent
+    // would turn it anywhere. Such a frame is headed by its up axis instead,
+    // which then lies level, so that saving, loading and saving again writes
+    // the same HEADING.
+    if (std::hypot(fn, fe) < 1e-5) {
+        VECTOR3 up = tmul(E, mul(p.rot, tmul(tilt, _V(0, 1, 0))));
+        fn = dotp(up, SurfaceNorth(lng, lat));
+        fe = dotp(up, SurfaceEast(lng, lat));
+    }
     hdg = (std::hypot(fn, fe) > 1e-9) ? WrapTwoPi(std::atan2(fe, fn)) : 0.0;
 }
 

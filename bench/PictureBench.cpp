@@ -1,0 +1,78 @@
+// Benchmarks of the pictures of a run (install tree ZELMAR_ROOT), on the
+// bundled demo pad (main tower with its 953 mesh groups, the mobile tower
+// with its 459, both at the start of the demo):
+//   RenderDemoPad/gather       reading the posed scene from the host (meshes
+//                              already read): every group through its pose.
+//   RenderDemoPad/raster/...   drawing the gathered scene at W x H with 2 x 2
+//                              samples per pixel.
+//   RenderDemoPad/full         both, and encoding the PNG: what `render` does
+//                              but the file write.
+//   RenderDemoPad/first        the same with an empty mesh library: the
+//                              first render of a session, meshes read from disk.
+#include "Host.h"
+#include "Render.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+hostsim::Host &Demo() {
+    static std::unique_ptr<hostsim::Host> host;
+    if (!host) {
+        host = std::make_unique<hostsim::Host>(ZELMAR_ROOT);
+        host->LoadScenario("Zelmar/Demo");
+    }
+    return *host;
+}
+
+pictures::MeshLibrary &Meshes() {
+    static pictures::MeshLibrary meshes(ZELMAR_ROOT);
+    return meshes;
+}
+
+void Gather(benchmark::State &state) {
+    hostsim::Host &host = Demo();
+    for (auto _ : state) {
+        pictures::Scene scene = pictures::GatherScene(host, "Pad39A", Meshes());
+        benchmark::DoNotOptimize(scene.triangles.data());
+        state.counters["triangles"] = static_cast<double>(scene.triangles.size());
+    }
+}
+BENCHMARK(Gather)->Name("RenderDemoPad/gather")->Unit(benchmark::kMillisecond);
+
+void Raster(benchmark::State &state) {
+    pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", Meshes());
+    pictures::RenderOptions options;
+    options.width = static_cast<int>(state.range(0));
+    options.height = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        pictures::Rendering r = pictures::Render(scene, pictures::View(), options);
+        benchmark::DoNotOptimize(r.image.pixels.data());
+    }
+}
+BENCHMARK(Raster)->Name("RenderDemoPad/raster")->Args({600, 400})->Args({1200, 800})->Unit(benchmark::kMillisecond);
+
+void Full(benchmark::State &state) {
+    for (auto _ : state) {
+        pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", Meshes());
+        std::string png = pictures::EncodePng(pictures::Render(scene, pictures::View(), {}).image);
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+BENCHMARK(Full)->Name("RenderDemoPad/full")->Unit(benchmark::kMillisecond);
+
+void First(benchmark::State &state) {
+    for (auto _ : state) {
+        pictures::MeshLibrary fresh(ZELMAR_ROOT);
+        pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", fresh);
+        std::string png = pictures::EncodePng(pictures::Render(scene, pictures::View(), {}).image);
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+BENCHMARK(First)->Name("RenderDemoPad/first")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the two modules as 32-bit Windows DLLs for the 2016 simulator and the
+# release zip dist/ZelmarGRVK-<version>-win32.zip, laid out as the simulator's
+# root. Installs what is missing first (Debian packages, when run as root;
+# otherwise prints the apt-get line to run).
+#
+#   scripts/windows.sh [--test]
+#
+# ORBITER_SDK_DIR, when set, names the Orbitersdk folder of a simulator
+# installation: the modules are then compiled against its headers and linked
+# against its libraries (build-win32-sdk/); otherwise against the project's
+# own SDK-shaped headers and libraries (build-win32/). --test also runs the
+# checks of the built DLLs (API check, load test under Wine).
+#
+# The meshes and the stand-in host (which the load test compares with) come
+# from the Linux build, made first by scripts/setup.sh when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+run_tests=0
+for a in "$@"; do
+  case $a in
+    --test) run_tests=1 ;;
+    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
+  esac
+done
+
+packages=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine zip)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run: sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+[ -x build/root/hostsim ] && [ -d build/root/Meshes/Zelmar ] || scripts/setup.sh
+
+jobs=$(nproc)
+if [ -n "${ORBITER_SDK_DIR:-}" ]; then
+  dir=build-win32-sdk
+  sdk=(-DORBITER_SDK_DIR="$(realpath "$ORBITER_SDK_DIR")")
+else
+  dir=build-win32
+  sdk=(-DORBITER_SDK_DIR=)
+fi
+cmake -S . -B "$dir" --toolchain cmake/toolchains/i686-pc-windows-msvc.cmake \
+      -DCMAKE_BUILD_TYPE=Release "${sdk[@]}" >/dev/null
+cmake --build "$dir" -j"$jobs"
+if [ $run_tests = 1 ]; then
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+fi
+
+# The release zip.
+version=$(sed -n 's/.*VALUE "ProductVersion", "\([0-9.]*\)".*/\1/p' resources/ZelmarGRVKtower.rc)
+[ -n "$version" ] || { echo "no ProductVersion in resources/ZelmarGRVKtower.rc" >&2; exit 1; }
+stage=$dir/stage
+rm -rf "$stage"
+cmake --install "$dir" --prefix "$stage" >/dev/null
+find "$stage/Scenarios" -type f ! -name '*.scn' -delete
+mkdir -p "$stage/Meshes/Zelmar" "$stage/Doc/ZelmarGRVK"
+cp build/root/Meshes/Zelmar/*.msh "$stage/Meshes/Zelmar/"
+cp docs/player.md "$stage/Doc/ZelmarGRVK/ZelmarGRVK.md"
+mkdir -p "$stage/Doc/ZelmarGRVK/images"
+cp docs/images/win32-*.png "$stage/Doc/ZelmarGRVK/images/"
+cp LICENSE "$stage/Doc/ZelmarGRVK/LICENSE.txt"
+mkdir -p dist
+zip_file=dist/ZelmarGRVK-$version-win32.zip
+rm -f "$zip_file"
+(cd "$stage" && zip -q -r -X "../../$zip_file" Modules Config Meshes Scenarios Doc)
+echo "Release: $zip_file"
+listing=$(zip -sf "$zip_file" | grep '^  .*[^/]$' | sed 's/^  //')
+echo "$listing" | sed 's/^/  /'
+for f in Modules/ZelmarGRVKtower.dll Modules/ZelmarGRVKtower2.dll "Config/Vessels/Zelmar/ZELMAR project.cfg" \
+         Config/Vessels/Zelmar/ZelmarGRVKtower1.cfg Config/Vessels/Zelmar/ZelmarGRVKtower2.cfg \
+         Meshes/Zelmar/ZelmarGRVK_tower_1.msh Meshes/Zelmar/ZelmarGRVK_tower_2.msh \
+         Doc/ZelmarGRVK/ZelmarGRVK.md Doc/ZelmarGRVK/LICENSE.txt; do
+  grep -qxF "$f" <<<"$listing" || { echo "the zip lacks $f" >&2; exit 1; }
+done
+if grep -v '^Scenarios/.*\.scn$' <<<"$listing" | grep -q '^Scenarios/'; then
+  echo "the zip's Scenarios/ holds more than scenarios" >&2; exit 1
+fi

@@ -1,0 +1,465 @@
+// The pictures of a run: renders of the towers in their pose, the timeline of
+// a rail move and its CSV, the dialogs as their templates lay them out, and
+// hostsim's picture commands and options.
+#include "DialogPicture.h"
+#include "Render.h"
+#include "Timeline.h"
+
+#include "Host.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kHostsim = std::string(ZELMAR_ROOT) + "/hostsim";
+const std::string kFixtures = std::string(ZELMAR_SOURCE_DIR) + "/tests/pictures/fixtures";
+
+// A folder of its own for each test.
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pictures-test-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const std::string &name) const { return (fs::path(dir) / name).string(); }
+
+    struct Result {
+        int exit;
+        std::string out, err;
+    };
+    Result Hostsim(const std::vector<std::string> &args) const {
+        std::string cmd = "cd '" + dir + "' && '" + kHostsim + "'";
+        for (const auto &a : args) cmd += " '" + a + "'";
+        cmd += " >'" + Path(".out") + "' 2>'" + Path(".err") + "' </dev/null";
+        int status = std::system(cmd.c_str());
+        auto read = [](const std::string &p) {
+            std::ifstream in(p);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        };
+        Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(Path(".out")), read(Path(".err"))};
+        fs::remove(Path(".out"));
+        fs::remove(Path(".err"));
+        return r;
+    }
+
+    std::string dir;
+};
+
+struct PoseRender {
+    pictures::Rendering rendering;
+    std::set<int> platformOne;  // items (mesh groups) that platform 1's animation moves
+    std::vector<std::string> labels;
+};
+
+// The scenario's main tower with what hangs from it, from one view.
+PoseRender RenderScenario(const std::string &scenario, const pictures::View &view) {
+    hostsim::Host host(ZELMAR_ROOT);
+    host.LoadScenario(scenario);
+    pictures::MeshLibrary meshes(host.Root());
+    pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+    PoseRender out;
+    const nlohmann::json pose = host.Pose("Pad39A");
+    for (const auto &g : pose["groups"])
+        if (g["animation"] == 0) out.platformOne.insert(scene.FindItem("Pad39A", g["mesh"], g["group"]));
+    for (const auto &item : scene.items) out.labels.push_back(item.label);
+    pictures::RenderOptions options;
+    out.rendering = pictures::Render(scene, view, options);
+    return out;
+}
+
+// A camera 40 m from the middle of platform 1's deck in the open pose, looking at it.
+std::string CameraOnPlatformOne() {
+    hostsim::Host host(ZELMAR_ROOT);
+    host.LoadScenario(kFixtures + "/PadOpen.scn");
+    pictures::MeshLibrary meshes(host.Root());
+    pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+    VECTOR3 sum = _V(0, 0, 0);
+    int n = 0;
+    for (const auto &t : scene.triangles)
+        if (scene.items[t.item].label.rfind("Platform1_Deck", 0) == 0)
+            for (const auto &p : t.p) sum = sum + p, ++n;
+    VECTOR3 c = sum / std::max(n, 1);
+    VECTOR3 eye = c + _V(25, 20, -25);
+    VECTOR3 d = c - eye;
+    char text[160];
+    std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f:%.3f,%.3f,%.3f", eye.x, eye.y, eye.z, d.x, d.y, d.z);
+    return text;
+}
+
+TEST_F(Pictures, OnlyPlatformOneMovesBetweenItsClosedAndOpenPoses) {
+    const struct {
+        std::string view;
+        int deckPixels;  // at least this many pixels of the open deck where the closed pose shows something else
+    } views[] = {{"iso", 40}, {"side", 20}, {"top", 40}, {CameraOnPlatformOne(), 3000}};
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.view);
+        std::optional<pictures::View> parsed = pictures::View::Parse(v.view);
+        ASSERT_TRUE(parsed);
+        const pictures::View view = *parsed;
+        PoseRender closed = RenderScenario(kFixtures + "/PadClosed.scn", view);
+        PoseRender open = RenderScenario(kFixtures + "/PadOpen.scn", view);
+        ASSERT_FALSE(closed.platformOne.empty());
+        ASSERT_FALSE(closed.platformOne.count(-1));
+        ASSERT_EQ(closed.platformOne, open.platformOne);
+        const auto &a = closed.rendering, &b = open.rendering;
+        const int w = a.image.width, h = a.image.height;
+        // Where platform 1 shows in either pose, grown by a pixel for the
+        // blended edges of the supersampled picture.
+        auto platformAt = [&](const pictures::Rendering &r, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int u = x + dx, v = y + dy;
+                    if (u >= 0 && v >= 0 && u < w && v < h && closed.platformOne.count(r.items[v * w + u])) return true;
+                }
+            return false;
+        };
+        int changedElsewhere = 0, deckShown = 0, deckChanged = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool changed = a.image.At(x, y) != b.image.At(x, y);
+                bool platform = platformAt(a, x, y) || platformAt(b, x, y);
+                if (changed && !platform) ++changedElsewhere;
+                // A deck pixel of the open pose where the closed pose shows something else.
+                int item = b.items[y * w + x];
+                if (closed.platformOne.count(item) && open.labels[item].find("Deck") != std::string::npos &&
+                    !closed.platformOne.count(a.items[y * w + x])) {
+                    ++deckShown;
+                    if (changed) ++deckChanged;
+                }
+            }
+        EXPECT_EQ(changedElsewhere, 0);
+        EXPECT_GE(deckShown, v.deckPixels);
+        EXPECT_GE(deckChanged, deckShown * 95 / 100);
+    }
+}
+
+TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
+    hostsim::Host host(ZELMAR_ROOT);
+    host.LoadScenario(kFixtures + "/PadOpen.scn");
+    pictures::MeshLibrary meshes(host.Root());
+    pictures::Scene scene = pictures::GatherScene(host, "pad39a", meshes);
+    EXPECT_EQ(scene.frameVessel, "Pad39A");
+    // The tower stands on its touchdown points: the frame's origin is the
+    // ground elevation's height above the ground.
+    EXPECT_NEAR(scene.groundY, -host.Describe("Pad39A")["position"]["height"].get<double>(), 1e-9);
+    EXPECT_NEAR(std::asin(scene.sun.y) * 57.29577951308232, host.Describe("Pad39A")["sun_elevation"].get<double>(), 0.01);
+    EXPECT_GT(scene.triangles.size(), 10000u);
+    // The mobile tower hangs from the main tower and is drawn with it.
+    std::set<std::string> vessels;
+    for (const auto &item : scene.items) vessels.insert(item.vessel);
+    EXPECT_EQ(vessels, (std::set<std::string>{"Pad39A", "Pad39A_t2"}));
+    EXPECT_EQ(scene.lights.size(), 6u);
+    EXPECT_THROW(pictures::GatherScene(host, "nobody", meshes), pictures::PictureError);
+}
+
+struct Move {
+    const char *name;
+    std::vector<std::string> commands;  // before the move starts at t = 0
+    double from, to;
+    // The worked figures: cruise speed reached, slowing starts, approach speed reached, arrival.
+    double cruiseT, cruisePos, slowT, slowPos, approachT, approachPos, arriveT;
+};
+
+TEST_F(Pictures, TimelineOfARailMoveHoldsTheWorkedFigures) {
+    const Move moves[] = {
+        {"0 to 300 m", {"family Pad39A_t2 CommandEx 1 13", "run 220"}, 0, 300, 17.5, 15.3, 169.9, 282.0, 186.4, 297.3,
+         213.6},
+        // Placed at 300 m at once, then driven to the farthest station.
+        {"300 to 410 m", {"family Pad39A_t2 CommandEx 0 13", "family Pad39A_t2 CommandEx 1 14", "run 110"}, 300, 410,
+         17.5, 315.3, 61.3, 392.0, 77.8, 407.3, 105.1},
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.name);
+        std::string csv = Path("rail.csv");
+        std::vector<std::string> args{kFixtures + "/PadClosed.scn", "--dt", "0.02", "--timeline", csv, "-q"};
+        for (const auto &c : m.commands) args.insert(args.end(), {"-c", c});
+        Result r = Hostsim(args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        pictures::Timeline t = pictures::ReadCsvFile(csv);
+        const int time = t.Column("t_s"), pos = t.Column("Pad39A_t2.rail_pos_m"),
+                  target = t.Column("Pad39A_t2.rail_target_m"), speed = t.Column("Pad39A_t2.rail_speed_mps");
+        ASSERT_EQ(time, 0);
+        ASSERT_GE(pos, 0);
+        ASSERT_GE(target, 0);
+        ASSERT_GE(speed, 0);
+        ASSERT_GT(t.rows.size(), 5000u);
+        // The first row is the state after the load, before any command.
+        EXPECT_EQ(t.rows.front()[pos], 0.0);
+        EXPECT_EQ(t.rows.front()[speed], 0.0);
+
+        // Row by row, as a reader of the file finds the phases of the motion law.
+        const std::vector<double> *cruise = nullptr, *slow = nullptr, *approach = nullptr, *arrive = nullptr;
+        double last = m.from;
+        for (std::size_t i = 1; i < t.rows.size(); ++i) {
+            const std::vector<double> &row = t.rows[i];
+            EXPECT_EQ(row[target], m.to);
+            EXPECT_LE(std::fabs(row[speed]), 1.75 + 1e-9);
+            EXPECT_GE(row[pos], last - 1e-12);  // never back
+            last = row[pos];
+            if (!cruise && std::fabs(row[speed] - 1.75) < 1e-9) cruise = &row;
+            if (cruise && !slow && row[speed] < 1.75 - 1e-9) slow = &row;
+            if (slow && !approach && std::fabs(row[speed] - 0.1) < 1e-9) approach = &row;
+            if (approach && !arrive && row[speed] == 0.0) arrive = &row;
+        }
+        ASSERT_TRUE(cruise && slow && approach && arrive);
+        EXPECT_NEAR((*cruise)[time], m.cruiseT, 0.05);
+        EXPECT_NEAR((*cruise)[pos], m.cruisePos, 0.05);
+        EXPECT_NEAR((*slow)[time], m.slowT, 0.05);
+        EXPECT_NEAR((*slow)[pos], m.slowPos, 0.2);  // "about" in the figures
+        EXPECT_NEAR((*approach)[time], m.approachT, 0.05);
+        EXPECT_NEAR((*approach)[pos], m.approachPos, 0.05);
+        EXPECT_NEAR((*arrive)[time], m.arriveT, 0.05);
+        EXPECT_EQ((*arrive)[pos], m.to);  // set exactly onto the station
+        EXPECT_EQ(t.rows.back()[pos], m.to);
+        EXPECT_EQ(t.rows.back()[speed], 0.0);
+
+        // The events a plot marks are the same moments.
+        std::vector<pictures::TimelineEvent> events = pictures::FindEvents(t);
+        std::vector<std::pair<std::string, double>> rail;
+        for (const auto &e : events)
+            if (e.column == "Pad39A_t2.rail_speed_mps") rail.emplace_back(e.what, e.t);
+        ASSERT_EQ(rail.size(), 4u);
+        EXPECT_EQ(rail[0].first, "cruise 1.75 m/s");
+        EXPECT_DOUBLE_EQ(rail[0].second, (*cruise)[time]);
+        EXPECT_EQ(rail[1].first, "slowing");
+        EXPECT_DOUBLE_EQ(rail[1].second, (*slow)[time]);
+        EXPECT_EQ(rail[2].first, "approach 0.1 m/s");
+        EXPECT_DOUBLE_EQ(rail[2].second, (*approach)[time]);
+        EXPECT_EQ(rail[3].first, "arrived at " + std::string(m.to == 300 ? "300" : "410") + " m");
+        EXPECT_DOUBLE_EQ(rail[3].second, (*arrive)[time]);
+    }
+}
+
+TEST_F(Pictures, TimelineRecordsPlatformsLightsAndTheSun) {
+    std::string csv = Path("t.csv");
+    Result r = Hostsim({kFixtures + "/PadClosed.scn", "--dt", "0.5", "--timeline", csv, "-q", "-c",
+                        "family Pad39A Command 8", "-c", "run 30"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    pictures::Timeline t = pictures::ReadCsvFile(csv);
+    EXPECT_EQ(t.columns,
+              (std::vector<std::string>{"t_s", "Pad39A.platform1", "Pad39A.platform2", "Pad39A.platform3",
+                                        "Pad39A.lights_on", "Pad39A_t2.platforms", "Pad39A_t2.rail_pos_m",
+                                        "Pad39A_t2.rail_target_m", "Pad39A_t2.rail_speed_mps", "sun_elevation_deg"}));
+    ASSERT_EQ(t.rows.size(), 61u);  // the start and 60 steps
+    EXPECT_EQ(t.rows.front()[1], 0.0);
+    EXPECT_EQ(t.rows.back()[1], 1.0);
+    EXPECT_EQ(t.rows.back()[2], 0.0);
+    EXPECT_EQ(t.rows.back()[4], 0.0);  // noon: the lights stay off
+    EXPECT_GT(t.rows.back()[9], 45.0);
+    EXPECT_GT(std::fabs(t.rows.back()[9] - t.rows.front()[9]), 0.01);  // the Sun moves on over the half minute
+    bool opened = false;
+    for (const auto &e : pictures::FindEvents(t)) opened = opened || e.what == "platform1 open";
+    EXPECT_TRUE(opened);
+}
+
+TEST(TimelineCsv, ReadsBackWhatItWroteAndNamesTheFaultyLine) {
+    pictures::Timeline t;
+    t.columns = {"t_s", "a", "b"};
+    t.rows = {{0, 0.1, 1.0 / 3}, {0.02, 1e-300, -2.5}, {0.04, std::nan(""), 300}};
+    std::stringstream s;
+    pictures::WriteCsv(t, s);
+    pictures::Timeline back = pictures::ReadCsv(s, "t.csv");
+    EXPECT_EQ(back.columns, t.columns);
+    ASSERT_EQ(back.rows.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (std::isnan(t.rows[i][k])) EXPECT_TRUE(std::isnan(back.rows[i][k]));
+            else EXPECT_EQ(back.rows[i][k], t.rows[i][k]) << i << "," << k;  // exactly
+
+    const struct {
+        const char *text, *fault;
+    } bad[] = {
+        {"t_s,a\n0,1\n0.1\n", "t.csv:3: 1 values for 2 columns"},
+        {"t_s,a\n0,x\n", "t.csv:2: 'x' is not a number"},
+        {"time,a\n0,1\n", "t.csv:1: the first column is not t_s"},
+        {"", "t.csv: no header line"},
+    };
+    for (const auto &b : bad) {
+        std::stringstream in(b.text);
+        try {
+            pictures::ReadCsv(in, "t.csv");
+            ADD_FAILURE() << b.text;
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(std::string(e.what()), b.fault);
+        }
+    }
+}
+
+TEST(DialogPicture, DialogUnitsBecomePixelsAsWindowsComputesThem) {
+    // MulDiv rounds half away from zero.
+    EXPECT_EQ(pictures::MulDiv(209, 6, 4), 314);  // 313.5
+    EXPECT_EQ(pictures::MulDiv(119, 13, 8), 193);  // 193.375
+    EXPECT_EQ(pictures::MulDiv(-3, 6, 4), -5);  // -4.5
+    EXPECT_EQ(pictures::MulDiv(12, 13, 8), 20);  // 19.5
+    pictures::BaseUnits bu = pictures::BaseUnitsOf("MS Sans Serif", 8);
+    EXPECT_EQ(bu.x, 6);
+    EXPECT_EQ(bu.y, 13);
+
+    // A radio button's check shows inside its own rectangle and nowhere else.
+    pictures::DialogLayout layout;
+    layout.caption = "Test";
+    layout.cx = 100;
+    layout.cy = 40;
+    pictures::DialogControl radio;
+    radio.kind = "radio";
+    radio.text = "launch position";
+    radio.x = 10, radio.y = 10, radio.cx = 80, radio.cy = 10;
+    layout.controls = {radio};
+    pictures::Image off = pictures::DrawDialog(layout);
+    layout.controls[0].checked = true;
+    pictures::Image on = pictures::DrawDialog(layout);
+    // The window: the client area in pixels, a 3-pixel frame and a 16-pixel caption.
+    EXPECT_EQ(off.width, 150 + 6);
+    EXPECT_EQ(off.height, 65 + 3 + 16 + 3);
+    int x0 = 3 + 15, y0 = 3 + 16 + 16, x1 = x0 + 120, y1 = y0 + 16;  // the radio's pixels
+    int inside = 0, outside = 0;
+    for (int y = 0; y < off.height; ++y)
+        for (int x = 0; x < off.width; ++x)
+            if (off.At(x, y) != on.At(x, y)) ++(x >= x0 && x < x1 && y >= y0 && y < y1 ? inside : outside);
+    EXPECT_GT(inside, 4);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Pictures, HostsimDrawsTheDialogAndTheEditorPages) {
+    Result r = Hostsim({kFixtures + "/PadClosed.scn", "-q", "-c", "step 1", "-c", "click Pad39A 1019", "-c",
+                        "dialog Pad39A --png dialog.png", "-c", "editor Pad39A", "-c", "page Main tower", "-c",
+                        "show --png main.png", "-c", "page Mobile tower", "-c", "show --png mobile.png"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    // The control dialog, template 166: 209 x 119 dialog units in MS Sans Serif 8,
+    // with its frame and tool window caption.
+    pictures::Image dialog = pictures::ReadPng(Path("dialog.png"));
+    EXPECT_EQ(dialog.width, pictures::MulDiv(209, 6, 4) + 6);
+    EXPECT_EQ(dialog.height, pictures::MulDiv(119, 13, 8) + 22);
+    // The editor pages, templates 174 and 175: 263 x 235 units, no frame.
+    for (const char *page : {"main.png", "mobile.png"}) {
+        pictures::Image p = pictures::ReadPng(Path(page));
+        EXPECT_EQ(p.width, pictures::MulDiv(263, 6, 4)) << page;
+        EXPECT_EQ(p.height, pictures::MulDiv(235, 13, 8)) << page;
+    }
+    // The picture shows the state: the checked radio button is drawn.
+    Result before = Hostsim({kFixtures + "/PadClosed.scn", "-q", "-c", "step 1", "-c", "dialog Pad39A --png d0.png"});
+    ASSERT_EQ(before.exit, 0) << before.err;
+    pictures::Image unchecked = pictures::ReadPng(Path("d0.png"));
+    ASSERT_EQ(unchecked.pixels.size(), dialog.pixels.size());
+    EXPECT_NE(unchecked.pixels, dialog.pixels);
+}
+
+TEST_F(Pictures, HostsimChecksPictureArgumentsBeforeTheRun) {
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"-c", "render Pad39A a.png sideways"}, "'sideways' is neither a view"},
+        {{"-c", "render Pad39A a.png 10x10"}, "'10x10' is neither a view"},
+        {{"-c", "render Pad39A a.png 640x480 side"}, "the view comes before the size"},
+        {{"-c", "render Pad39A nowhere/a.png"}, "nowhere"},
+        {{"-c", "plot a.csv a.gif"}, "'a.gif' ends neither in .png nor in .svg"},
+        {{"-c", "dialog Pad39A --svg a.svg"}, "expected --png FILE, got '--svg'"},
+        {{"-c", "dialog Pad39A --png"}, "--png needs one FILE"},
+        {{"-c", "show --png a.png b"}, "--png needs one FILE"},
+        {{"--plot", "a.jpg"}, "--plot: 'a.jpg' ends neither in .png nor in .svg"},
+        {{"--timeline", "t.csv", "--report", "t.csv"}, "name the same file"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args{kFixtures + "/PadClosed.scn"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Hostsim(args);
+        EXPECT_EQ(r.exit, 2) << c.message;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_TRUE(fs::is_empty(dir)) << c.message;  // nothing ran, nothing was written
+    }
+    // A vessel with no open dialog to draw: the run fails and writes nothing.
+    Result r = Hostsim({kFixtures + "/PadClosed.scn", "--timeline", "t.csv", "-c", "dialog Pad39A --png d.png"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_THAT(r.err, HasSubstr("has no open dialog to draw"));
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(Pictures, PictureOutputsLeaveTheTraceTheSaveAndTheLogAsTheyWere) {
+    // The recorder reads the towers' saved state after every step and the
+    // report renders and draws: none of it may show as a call of module code.
+    const std::string demo = std::string(ZELMAR_ROOT) + "/Scenarios/Zelmar/Demo.hsim";
+    Result plain = Hostsim({"Zelmar/Demo", "--script", demo, "-q", "--trace", "a.jsonl", "--save", "a.scn", "--log",
+                            "a.log"});
+    ASSERT_EQ(plain.exit, 0) << plain.err;
+    Result pictured = Hostsim({"Zelmar/Demo", "--script", demo, "-q", "--trace", "b.jsonl", "--save", "b.scn", "--log",
+                               "b.log", "--timeline", "b.csv", "--plot", "b.svg", "--report", "b.html"});
+    ASSERT_EQ(pictured.exit, 0) << pictured.err;
+    auto read = [&](const std::string &name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    EXPECT_GT(read("a.jsonl").size(), 1000u);
+    EXPECT_EQ(read("a.jsonl"), read("b.jsonl"));
+    EXPECT_EQ(read("a.scn"), read("b.scn"));
+    EXPECT_EQ(read("a.log"), read("b.log"));
+    EXPECT_EQ(plain.out, pictured.out);
+    EXPECT_THAT(read("b.svg"), HasSubstr("<svg"));
+    // The report holds the summary hostsim prints at the end, in the page's text.
+    Result loud = Hostsim({"Zelmar/Demo", "--script", demo, "--report", "c.html"});
+    ASSERT_EQ(loud.exit, 0) << loud.err;
+    std::string summary = loud.out.substr(loud.out.find("Summary\n"));
+    std::string escaped;
+    for (char c : summary)
+        escaped += c == '"' ? "&quot;" : c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    EXPECT_THAT(read("c.html"), HasSubstr("<pre id=\"summary\">" + escaped + "</pre>"));
+}
+
+TEST_F(Pictures, ReportShowsTheControlDialogAsItLastStoodOpen) {
+    auto read = [&](const std::string &name) {
+        std::ifstream in(Path(name));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    // Opened on the first step, closed after the third: seen open after steps 1 to 3.
+    Result closed = Hostsim({kFixtures + "/PadClosed.scn", "-q", "--dt", "0.5", "-c", "step 3", "-c", "close Pad39A",
+                             "-c", "step 2", "--report", "a.html"});
+    ASSERT_EQ(closed.exit, 0) << closed.err;
+    std::string a = read("a.html");
+    EXPECT_THAT(a, HasSubstr("<img id=\"dialog\""));
+    EXPECT_THAT(a, HasSubstr("as it last stood open, at t = 1.50 s."));
+    EXPECT_THAT(a, HasSubstr("<img id=\"render-start\""));
+    EXPECT_THAT(a, HasSubstr("<img id=\"render-end\""));
+    EXPECT_THAT(a, HasSubstr("<img id=\"timeline\""));
+    // No step, no dialog: the page goes without it.
+    Result none = Hostsim({kFixtures + "/PadClosed.scn", "-q", "--report", "b.html"});
+    ASSERT_EQ(none.exit, 0) << none.err;
+    std::string b = read("b.html");
+    EXPECT_THAT(b, HasSubstr("<img id=\"render-end\""));
+    EXPECT_EQ(b.find("id=\"dialog\""), std::string::npos);
+}
+
+TEST_F(Pictures, RenderCommandWritesThePictureOnlyWhenTheRunSucceeds) {
+    Result ok = Hostsim({kFixtures + "/PadOpen.scn", "-q", "-c", "render Pad39A pad.png top 320x200"});
+    ASSERT_EQ(ok.exit, 0) << ok.err;
+    pictures::Image pad = pictures::ReadPng(Path("pad.png"));
+    EXPECT_EQ(pad.width, 320);
+    EXPECT_EQ(pad.height, 200);
+    std::set<pictures::Rgb> colours(pad.pixels.begin(), pad.pixels.end());
+    EXPECT_GT(colours.size(), 20u);
+    fs::remove(Path("pad.png"));
+    Result failed = Hostsim({kFixtures + "/PadOpen.scn", "-q", "-c", "render Pad39A pad.png", "-c", "focus nobody"});
+    EXPECT_EQ(failed.exit, 1);
+    EXPECT_FALSE(fs::exists(Path("pad.png")));
+}
+
+}  // namespace

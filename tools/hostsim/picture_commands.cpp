@@ -1,0 +1,227 @@
+// Pictures of the run: renders of a vessel with everything attached to it,
+// plots of timelines, dialogs as pictures, and the run's outputs --timeline,
+// --plot and --report (picture_outputs.h).
+#include "options.h"
+#include "picture_outputs.h"
+#include "registry.h"
+#include "session.h"
+
+#include "DialogPicture.h"
+#include "Plot.h"
+#include "Render.h"
+#include "Report.h"
+#include "Timeline.h"
+
+#include "trace.h"
+#include "ui/HostUi.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace hostsim {
+
+namespace {
+
+// The meshes read for pictures, kept for the session.
+struct PictureMeshes {
+    std::unique_ptr<pictures::MeshLibrary> library;
+    pictures::MeshLibrary &For(const std::string &root) {
+        if (!library) library = std::make_unique<pictures::MeshLibrary>(root);
+        return *library;
+    }
+};
+
+pictures::Rendering RenderVessel(Session &s, const std::string &vessel, const pictures::View &view,
+                                 const pictures::RenderOptions &options) {
+    pictures::Scene scene = pictures::GatherScene(s.host(), vessel, s.State<PictureMeshes>().For(s.host().Root()));
+    return pictures::Render(scene, view, options);
+}
+
+std::optional<std::string> CheckRender(const std::vector<std::string> &args) {
+    if (auto fault = CheckOutputPath(args[1])) return fault;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        bool view = pictures::View::Parse(args[i]).has_value();
+        bool size = pictures::ParseSize(args[i]).has_value();
+        if (!view && !size)
+            return "'" + args[i] + "' is neither a view (side, front, top, iso, X,Y,Z:DX,DY,DZ) nor a size WxH";
+    }
+    if (args.size() == 4 && pictures::ParseSize(args[2]))
+        return std::string("the view comes before the size (usage: render NAME FILE [VIEW] [WxH])");
+    return std::nullopt;
+}
+
+void RenderCommand(Session &s, const Invocation &c) {
+    s.Vessel(c.Arg(0));
+    pictures::View view;
+    pictures::RenderOptions options;
+    for (std::size_t i = 2; i < c.args.size(); ++i) {
+        if (auto v = pictures::View::Parse(c.Arg(i))) view = *v;
+        else if (auto size = pictures::ParseSize(c.Arg(i))) options.width = size->first, options.height = size->second;
+    }
+    pictures::WritePng(RenderVessel(s, c.Arg(0), view, options).image, s.StageOutput(c.Arg(1)));
+}
+
+void WritePlotFile(Session &s, const pictures::Timeline &timeline, const std::string &file) {
+    pictures::WritePlot(timeline, s.StageOutput(file), PlotFileKind(file) == PlotKind::Svg);
+}
+
+std::optional<std::string> CheckPlot(const std::vector<std::string> &args) {
+    if (PlotFileKind(args[1]) == PlotKind::None) return "'" + args[1] + "' ends neither in .png nor in .svg";
+    return CheckOutputPath(args[1]);
+}
+
+// The first main tower, else the first vessel: what the report shows.
+std::string ReportVessel(Host &host) {
+    host::trace::Pause untraced;
+    std::vector<std::string> names = host.VesselNames();
+    for (const auto &name : names)
+        if (pictures::ClassName(host.Describe(name).value("class", std::string())) == "ZelmarGRVKtower1")
+            return name;
+    return names.empty() ? std::string() : names.front();
+}
+
+// What the run's picture outputs keep between the start and Finish().
+struct RunPictures {
+    std::unique_ptr<pictures::TimelineRecorder> recorder;
+    std::string vessel;
+    pictures::ReportFigure start;
+    std::optional<pictures::DialogLayout> dialogLayout;
+    double dialogTime = 0.0;
+};
+
+constexpr int kReportWidth = 1000, kReportHeight = 640;
+
+pictures::ReportFigure RenderFigure(Session &s, RunPictures &r, const std::string &id, const std::string &heading) {
+    pictures::RenderOptions options;
+    options.width = kReportWidth;
+    options.height = kReportHeight;
+    pictures::ReportFigure f;
+    f.id = id;
+    f.heading = heading;
+    char caption[160];
+    std::snprintf(caption, sizeof caption, "%s and what hangs from it at t = %.2f s, seen from above front right.",
+                  r.vessel.c_str(), s.host().SimTime());
+    f.caption = caption;
+    f.png = pictures::EncodePng(RenderVessel(s, r.vessel, pictures::View(), options).image);
+    f.width = options.width;
+    f.height = options.height;
+    return f;
+}
+
+// Notes the control dialog's layout when it is open: the report shows it as
+// it last stood open (a layout is a few dozen controls, cheap to keep).
+void NoteDialog(Session &s, RunPictures &r) {
+    win32::Window *w = r.vessel.empty() ? nullptr : hostui::DialogOf(r.vessel);
+    if (!w) return;
+    r.dialogLayout = pictures::LayoutOf(w);
+    r.dialogTime = s.host().SimTime();
+}
+
+pictures::ReportFigure DialogFigure(const RunPictures &r) {
+    pictures::Image image = pictures::DrawDialog(*r.dialogLayout);
+    pictures::ReportFigure f;
+    f.id = "dialog";
+    f.heading = "Control dialog";
+    char caption[200];
+    std::snprintf(caption, sizeof caption, "%s's control dialog as it last stood open, at t = %.2f s.",
+                  r.vessel.c_str(), r.dialogTime);
+    f.caption = caption;
+    f.png = pictures::EncodePng(image);
+    f.width = image.width;
+    f.height = image.height;
+    return f;
+}
+
+void WriteText(const std::string &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw RunError("cannot write '" + path + "'");
+}
+
+const Registration kCommands[] = {
+    Registration{{"render",
+                  {Param::Word("NAME"), Param::Word("FILE"), Param::Word("VIEW").Optional(),
+                   Param::Word("WxH").Optional()},
+                  "Draws the vessel and every vessel attached below it as PNG (written when\n"
+                  "the run succeeds): meshes posed by their animations, lit by the Sun (a\n"
+                  "fixed dim light at night), on the ground; floodlights as marks, lit ones\n"
+                  "with their beams. VIEW: side, front, top, iso (default) or a camera\n"
+                  "X,Y,Z:DX,DY,DZ in the vessel's frame; size default 1200x800.",
+                  RenderCommand, CheckRender}},
+    Registration{{"plot", {Param::Word("CSV"), Param::Word("FILE")},
+                  "Plots a timeline CSV (as --timeline writes it) into FILE, PNG or SVG\n"
+                  "by its ending (written when the run succeeds).",
+                  [](Session &s, const Invocation &c) {
+                      pictures::Timeline t;
+                      try {
+                          t = pictures::ReadCsvFile(c.Arg(0));
+                      } catch (const std::runtime_error &e) {
+                          throw RunError(e.what());
+                      }
+                      WritePlotFile(s, t, c.Arg(1));
+                  },
+                  CheckPlot}},
+};
+
+}  // namespace
+
+void WriteDialogPicture(Session &s, win32::Window *window, const std::string &file) {
+    pictures::WritePng(pictures::DrawDialog(pictures::LayoutOf(window)), s.StageOutput(file));
+}
+
+std::optional<std::string> CheckPictureOption(const std::vector<std::string> &args, std::size_t at) {
+    if (args.size() <= at) return std::nullopt;
+    if (args[at] != "--png") return "expected --png FILE, got '" + args[at] + "'";
+    if (args.size() != at + 2) return std::string("--png needs one FILE");
+    return CheckOutputPath(args[at + 1]);
+}
+
+void StartPictureOutputs(Session &s, const Plan &plan) {
+    if (plan.timeline.empty() && plan.plots.empty() && plan.report.empty()) return;
+    auto r = std::make_shared<RunPictures>();
+    r->recorder = std::make_unique<pictures::TimelineRecorder>(s.host());
+    if (!plan.report.empty()) {
+        r->vessel = ReportVessel(s.host());
+        if (!r->vessel.empty()) r->start = RenderFigure(s, *r, "render-start", "The pad at the start");
+        NoteDialog(s, *r);
+    }
+    s.AfterEachStep([&s, r] {
+        r->recorder->Sample();
+        NoteDialog(s, *r);
+    });
+    s.AtFinish([&s, r, plan] {
+        const pictures::Timeline &timeline = r->recorder->Data();
+        if (!plan.timeline.empty()) {
+            std::ofstream out(s.StageOutput(plan.timeline), std::ios::binary | std::ios::trunc);
+            pictures::WriteCsv(timeline, out);
+            out.close();
+            if (!out) throw RunError("cannot write '" + plan.timeline + "'");
+        }
+        for (const auto &plot : plan.plots) WritePlotFile(s, timeline, plot);
+        if (plan.report.empty()) return;
+        std::string page = s.StageOutput(plan.report);
+        pictures::Report report;
+        report.title = "Run of " + std::filesystem::path(plan.scenarioPath).filename().string();
+        report.scenario = plan.scenarioPath;
+        report.summary = s.Summary();
+        pictures::PlotOptions po;
+        po.width = kReportWidth;
+        po.height = 760;
+        po.title = "Timeline of " + std::filesystem::path(plan.scenarioPath).filename().string();
+        pictures::Image plotImage = pictures::PlotImage(timeline, po);
+        report.figures.push_back({"timeline", "Timeline",
+                                  "The towers' values after every step, with the moments the run reached.",
+                                  pictures::EncodePng(plotImage), plotImage.width, plotImage.height});
+        if (!r->vessel.empty()) {
+            report.figures.push_back(r->start);
+            report.figures.push_back(RenderFigure(s, *r, "render-end", "The pad at the end"));
+        }
+        NoteDialog(s, *r);
+        if (r->dialogLayout) report.figures.push_back(DialogFigure(*r));
+        WriteText(page, pictures::ReportPage(report));
+    });
+}
+
+}  // namespace hostsim

@@ -1,0 +1,355 @@
+#include "Plot.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace pictures {
+
+namespace {
+
+struct Colour {
+    double r, g, b;
+};
+const Colour kInk{0.15, 0.15, 0.18}, kGrid{0.88, 0.88, 0.9}, kEvent{0.55, 0.2, 0.2};
+const Colour kSeries[] = {{0.12, 0.38, 0.72}, {0.85, 0.45, 0.1}, {0.2, 0.6, 0.3}, {0.6, 0.25, 0.65},
+                          {0.55, 0.55, 0.1},  {0.1, 0.6, 0.65}};
+
+struct Range {
+    double lo, hi;
+};
+
+// Round steps: 1, 2 or 5 times a power of ten, about n of them over the range.
+double NiceStep(double span, int n) {
+    double raw = span / std::max(1, n);
+    double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (raw <= m * p) return m * p;
+    return 10 * p;
+}
+
+Range Nice(Range r) {
+    if (!(r.hi > r.lo)) r = {r.lo - 1, r.lo + 1};
+    double step = NiceStep(r.hi - r.lo, 5);
+    return {std::floor(r.lo / step) * step, std::ceil(r.hi / step) * step};
+}
+
+std::string Num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::fabs(v) < 1e-12 ? 0.0 : v);
+    return text;
+}
+
+void SetColour(cairo_t *cr, const Colour &c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+void Text(cairo_t *cr, double x, double y, const std::string &s, double ax = 0, double ay = 0) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    cairo_move_to(cr, x - ax * e.width - e.x_bearing, y - ay * e.height - e.y_bearing);
+    cairo_show_text(cr, s.c_str());
+}
+
+struct Series {
+    int column;
+    std::string label;
+    bool right;   // on the right-hand axis
+    bool dashed;
+    bool steps;   // drawn as steps (counts)
+};
+
+struct Panel {
+    std::string title, leftUnit, rightUnit;
+    std::vector<Series> series;
+    std::vector<std::string> eventColumns;  // events found in these columns are labelled here
+    Range left{0, 1}, right{0, 1};
+    bool hasRight = false;
+    bool openClosed = false;  // the left axis is a platform position
+};
+
+Range DataRange(const Timeline &t, const Panel &p, bool right) {
+    Range r{1e300, -1e300};
+    for (const Series &s : p.series) {
+        if (s.right != right) continue;
+        for (const auto &row : t.rows) {
+            double v = row[s.column];
+            if (!std::isfinite(v)) continue;
+            r.lo = std::min(r.lo, v);
+            r.hi = std::max(r.hi, v);
+        }
+    }
+    if (r.lo > r.hi) return {0, 1};
+    return r;
+}
+
+std::string Owner(const std::string &column) { return column.substr(0, column.find('.')); }
+
+std::vector<Panel> Panels(const Timeline &t) {
+    std::vector<Panel> panels;
+    Panel rail;
+    rail.title = "Mobile tower on the rails", rail.leftUnit = "position, target [m]", rail.rightUnit = "speed [m/s]";
+    for (int c : t.ColumnsEnding(".rail_pos_m")) {
+        std::string name = Owner(t.columns[c]);
+        rail.series.push_back({c, name + " position", false, false, false});
+        int target = t.Column(name + ".rail_target_m"), speed = t.Column(name + ".rail_speed_mps");
+        if (target >= 0) rail.series.push_back({target, name + " target", false, true, false});
+        if (speed >= 0) {
+            rail.series.push_back({speed, name + " speed", true, false, false});
+            rail.eventColumns.push_back(t.columns[speed]);
+            rail.hasRight = true;
+        }
+    }
+    if (!rail.series.empty()) panels.push_back(rail);
+
+    Panel platforms;
+    platforms.title = "Platforms", platforms.leftUnit = "position (0 closed, 1 open)";
+    platforms.openClosed = true;
+    for (std::size_t c = 0; c < t.columns.size(); ++c)
+        if (t.columns[c].find(".platform") != std::string::npos) {
+            std::string col = t.columns[c];
+            std::string part = col.substr(col.find('.') + 1);
+            std::string label = Owner(col) + (part == "platforms" ? " rig" : " platform " + part.substr(8));
+            platforms.series.push_back({static_cast<int>(c), label, false, false, false});
+            platforms.eventColumns.push_back(col);
+        }
+    if (!platforms.series.empty()) panels.push_back(platforms);
+
+    Panel sun;
+    sun.title = "Sun and floodlights", sun.leftUnit = "Sun's elevation [deg]", sun.rightUnit = "lights on";
+    int elevation = t.Column("sun_elevation_deg");
+    if (elevation >= 0) sun.series.push_back({elevation, "Sun's elevation", false, false, false});
+    for (int c : t.ColumnsEnding(".lights_on")) {
+        sun.series.push_back({c, Owner(t.columns[c]) + " lights on", true, false, true});
+        sun.eventColumns.push_back(t.columns[c]);
+        sun.hasRight = true;
+    }
+    if (!sun.series.empty()) panels.push_back(sun);
+
+    for (Panel &p : panels) {
+        p.left = p.openClosed ? Range{0, 1} : Nice(DataRange(t, p, false));
+        if (p.hasRight) {
+            Range r = DataRange(t, p, true);
+            p.right = Nice({std::min(0.0, r.lo), std::max(r.hi, r.lo + 1e-9)});
+        }
+        if (p.hasRight && p.title == sun.title) p.right = {0, std::max(1.0, std::ceil(DataRange(t, p, true).hi))};
+    }
+    return panels;
+}
+
+void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
+    const double W = o.width, H = o.height;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    SetColour(cr, kInk);
+
+    double top = 16;
+    if (!o.title.empty()) {
+        cairo_set_font_size(cr, 17);
+        Text(cr, W / 2, top, o.title, 0.5, 0);
+        top += 30;
+    }
+    if (t.rows.empty()) {
+        cairo_set_font_size(cr, 14);
+        Text(cr, W / 2, H / 2, "no rows recorded", 0.5, 0.5);
+        return;
+    }
+    const Range time = {t.rows.front()[0], std::max(t.rows.back()[0], t.rows.front()[0] + 1e-9)};
+    const double left = 86, right = W - 86, bottom = H - 48;
+    std::vector<Panel> panels = Panels(t);
+    const double gap = 50;
+    const double panelH = (bottom - top - gap * panels.size()) / std::max<std::size_t>(1, panels.size());
+    auto X = [&](double v) { return left + (v - time.lo) / (time.hi - time.lo) * (right - left); };
+    const double tStep = NiceStep(time.hi - time.lo, 10);
+    std::vector<TimelineEvent> events = FindEvents(t);
+
+    for (std::size_t pi = 0; pi < panels.size(); ++pi) {
+        const Panel &p = panels[pi];
+        const double y0 = top + gap + pi * (panelH + gap), y1 = y0 + panelH;
+        auto Y = [&](Range r, double v) { return y1 - (v - r.lo) / (r.hi - r.lo) * (y1 - y0); };
+
+        // Frame, grid, axes.
+        cairo_set_line_width(cr, 1);
+        SetColour(cr, kGrid);
+        for (double v = std::ceil(time.lo / tStep) * tStep; v <= time.hi + 1e-9; v += tStep) {
+            cairo_move_to(cr, X(v), y0);
+            cairo_line_to(cr, X(v), y1);
+        }
+        double lStep = p.openClosed ? 0.25 : NiceStep(p.left.hi - p.left.lo, 5);
+        for (double v = p.left.lo; v <= p.left.hi + 1e-9; v += lStep) {
+            cairo_move_to(cr, left, Y(p.left, v));
+            cairo_line_to(cr, right, Y(p.left, v));
+        }
+        cairo_stroke(cr);
+        SetColour(cr, kInk);
+        cairo_rectangle(cr, left, y0, right - left, y1 - y0);
+        cairo_stroke(cr);
+        cairo_set_font_size(cr, 11);
+        for (double v = p.left.lo; v <= p.left.hi + 1e-9; v += lStep) Text(cr, left - 6, Y(p.left, v), Num(v), 1, 0.5);
+        if (p.hasRight) {
+            double rStep = NiceStep(p.right.hi - p.right.lo, 5);
+            if (p.title == "Sun and floodlights") rStep = std::max(1.0, rStep);
+            for (double v = p.right.lo; v <= p.right.hi + 1e-9; v += rStep)
+                Text(cr, right + 6, Y(p.right, v), Num(v), 0, 0.5);
+        }
+        cairo_save(cr);
+        cairo_translate(cr, 18, (y0 + y1) / 2);
+        cairo_rotate(cr, -M_PI / 2);
+        Text(cr, 0, 0, p.leftUnit, 0.5, 0.5);
+        cairo_restore(cr);
+        if (p.hasRight) {
+            cairo_save(cr);
+            cairo_translate(cr, W - 16, (y0 + y1) / 2);
+            cairo_rotate(cr, M_PI / 2);
+            Text(cr, 0, 0, p.rightUnit, 0.5, 0.5);
+            cairo_restore(cr);
+        }
+        cairo_set_font_size(cr, 13);
+        Text(cr, left, y0 - 12, p.title, 0, 0.5);
+
+        // Events: a line across the panel; the label in the panel of its column.
+        cairo_save(cr);
+        cairo_rectangle(cr, left, y0, right - left, y1 - y0);
+        cairo_clip(cr);
+        for (const TimelineEvent &e : events) {
+            SetColour(cr, kEvent);
+            cairo_set_line_width(cr, 0.8);
+            const double dash[] = {3, 3};
+            cairo_set_dash(cr, dash, 2, 0);
+            cairo_move_to(cr, X(e.t), y0);
+            cairo_line_to(cr, X(e.t), y1);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+        }
+        cairo_restore(cr);
+        cairo_set_font_size(cr, 10);
+        for (const TimelineEvent &e : events) {
+            if (std::find(p.eventColumns.begin(), p.eventColumns.end(), e.column) == p.eventColumns.end()) continue;
+            char when[32];
+            std::snprintf(when, sizeof when, "%.1f s", e.t);
+            std::string label = e.what + ", " + when;
+            if (e.column.find(".rail_") != std::string::npos) {
+                char at[32];
+                std::snprintf(at, sizeof at, " at %.1f m", e.value);
+                if (e.what.rfind("arrived", 0) != 0) label = e.what + at + ", " + when;
+            }
+            cairo_save(cr);
+            cairo_translate(cr, X(e.t) + 2, y0 + 4);
+            cairo_rotate(cr, M_PI / 2);
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, label.c_str(), &te);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+            cairo_rectangle(cr, -1, -te.height - 3, te.x_advance + 2, te.height + 3);
+            cairo_fill(cr);
+            SetColour(cr, kEvent);
+            Text(cr, 0, -1, label, 0, 1);
+            cairo_restore(cr);
+        }
+
+        // The series, clipped to the panel (a line on its edge still shows).
+        cairo_save(cr);
+        cairo_rectangle(cr, left, y0 - 2, right - left, y1 - y0 + 4);
+        cairo_clip(cr);
+        double legendX = right;
+        for (std::size_t si = 0; si < p.series.size(); ++si) {
+            const Series &s = p.series[si];
+            const Colour &c = kSeries[si % (sizeof kSeries / sizeof kSeries[0])];
+            Range r = s.right ? p.right : p.left;
+            SetColour(cr, c);
+            cairo_set_line_width(cr, s.dashed ? 1.2 : 1.8);
+            const double dash[] = {6, 4};
+            cairo_set_dash(cr, dash, s.dashed ? 2 : 0, 0);
+            bool pen = false;
+            double lastY = 0;
+            // Rows closer than a pixel add nothing to the line.
+            double lastX = -1e300;
+            for (std::size_t i = 0; i < t.rows.size(); ++i) {
+                double v = t.rows[i][s.column];
+                if (!std::isfinite(v)) {
+                    pen = false;
+                    continue;
+                }
+                double x = X(t.rows[i][0]), y = Y(r, v);
+                bool last = i + 1 == t.rows.size();
+                if (pen && x - lastX < 0.5 && !last && std::fabs(y - lastY) < 0.5) continue;
+                if (!pen) cairo_move_to(cr, x, y);
+                else if (s.steps) {
+                    cairo_line_to(cr, x, lastY);
+                    cairo_line_to(cr, x, y);
+                } else cairo_line_to(cr, x, y);
+                pen = true;
+                lastX = x;
+                lastY = y;
+            }
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+        }
+        cairo_restore(cr);
+        // Legend on the title line, from the right.
+        cairo_set_font_size(cr, 11);
+        for (std::size_t si = p.series.size(); si-- > 0;) {
+            const Series &s = p.series[si];
+            const Colour &c = kSeries[si % (sizeof kSeries / sizeof kSeries[0])];
+            std::string label = s.label + (s.right ? " (right axis)" : "");
+            cairo_text_extents_t e;
+            cairo_text_extents(cr, label.c_str(), &e);
+            double legendY = y0 - 12;
+            SetColour(cr, c);
+            cairo_set_line_width(cr, s.dashed ? 1.2 : 1.8);
+            const double dash[] = {6, 4};
+            cairo_set_dash(cr, dash, s.dashed ? 2 : 0, 0);
+            cairo_move_to(cr, legendX - e.x_advance - 26, legendY);
+            cairo_line_to(cr, legendX - e.x_advance - 6, legendY);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            SetColour(cr, kInk);
+            Text(cr, legendX, legendY, label, 1, 0.5);
+            legendX -= e.x_advance + 40;
+        }
+
+        // Time axis under every panel.
+        SetColour(cr, kInk);
+        cairo_set_font_size(cr, 11);
+        for (double v = std::ceil(time.lo / tStep) * tStep; v <= time.hi + 1e-9; v += tStep)
+            Text(cr, X(v), y1 + 4, Num(v), 0.5, 0);
+    }
+    cairo_set_font_size(cr, 12);
+    Text(cr, (left + right) / 2, H - 14, "simulation time [s]", 0.5, 0.5);
+}
+
+struct CairoDeleter {
+    void operator()(cairo_t *cr) const { cairo_destroy(cr); }
+    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
+};
+
+}  // namespace
+
+Image PlotImage(const Timeline &timeline, const PlotOptions &options) {
+    std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height));
+    std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+    Draw(cr.get(), timeline, options);
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) throw PictureError("cannot draw the plot");
+    return FromSurface(surface.get());
+}
+
+void WritePlot(const Timeline &timeline, const std::string &path, bool svg, const PlotOptions &options) {
+    if (!svg) {
+        WritePng(PlotImage(timeline, options), path);
+        return;
+    }
+    std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
+        cairo_svg_surface_create(path.c_str(), options.width, options.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw PictureError("cannot write '" + path + "'");
+    {
+        std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+        Draw(cr.get(), timeline, options);
+    }
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw PictureError("cannot write '" + path + "'");
+}
+
+}  // namespace pictures

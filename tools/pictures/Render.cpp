@@ -1,0 +1,461 @@
+#include "Render.h"
+
+#include "Files.h"
+#include "Host.h"
+#include "trace.h"
+#include "world/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+
+namespace pictures {
+
+using nlohmann::json;
+
+MeshLibrary::MeshLibrary(std::string root) : root_(std::move(root)) {}
+MeshLibrary::~MeshLibrary() = default;
+
+const host::world::MeshData *MeshLibrary::Get(const std::string &meshName) {
+    auto it = meshes_.find(meshName);
+    if (it != meshes_.end()) return it->second.get();
+    std::unique_ptr<host::world::MeshData> data;
+    std::string rel, error;
+    // Joined as the host joins "Meshes\" and the name.
+    if (host::SafeRelativePath(meshName, true, rel, &error)) {
+        std::string path = host::ResolveCase(root_, "Meshes/" + rel + ".msh");
+        auto mesh = std::make_unique<host::world::MeshData>();
+        if (!path.empty() && host::world::LoadMeshFile(path, *mesh, &error)) data = std::move(mesh);
+    }
+    return (meshes_[meshName] = std::move(data)).get();
+}
+
+int Scene::FindItem(const std::string &vessel, int mesh, int group) const {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].vessel == vessel && items[i].mesh == mesh && items[i].group == group) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+VECTOR3 V3(const json &j) { return _V(j.at(0).get<double>(), j.at(1).get<double>(), j.at(2).get<double>()); }
+
+MATRIX3 Rows(const json &j) {
+    return _M(j[0][0], j[0][1], j[0][2], j[1][0], j[1][1], j[1][2], j[2][0], j[2][1], j[2][2]);
+}
+
+// A group's animated transform in its mesh's frame: p -> rot (p - ref) + moved.
+struct GroupPose {
+    MATRIX3 rot;
+    VECTOR3 ref, moved;
+};
+
+constexpr double kDeg = 0.017453292519943295;
+// Height above the ground [m] from which a part counts as standing.
+constexpr double kStanding = 1.5;
+
+}  // namespace
+
+Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &meshes) {
+    // Everything read here is the tool's own look at the host, not module code.
+    host::trace::Pause untraced;
+    json first = host.Describe(vessel);
+    if (first.is_null()) throw PictureError("unknown vessel '" + vessel + "'");
+    Scene scene;
+    scene.frameVessel = first["name"];
+    const MATRIX3 frameRot = Rows(first["global"]["rotation"]);
+    const VECTOR3 framePos = V3(first["global"]["position"]);
+    auto toScene = [&](const MATRIX3 &rot, const VECTOR3 &pos, const VECTOR3 &p) {
+        return tmul(frameRot, mul(rot, p) + pos - framePos);
+    };
+    auto dirToScene = [&](const MATRIX3 &rot, const VECTOR3 &d) { return tmul(frameRot, mul(rot, d)); };
+
+    const double inf = std::numeric_limits<double>::infinity();
+    scene.boxMin = _V(inf, inf, inf);
+    scene.boxMax = _V(-inf, -inf, -inf);
+
+    std::vector<VECTOR3> standing;
+    std::vector<std::string> queue{scene.frameVessel};
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        json d = next == 0 ? first : host.Describe(queue[next]);
+        const std::string name = d["name"];
+        for (const json &a : d["attachments"])
+            if (!a["toparent"].get<bool>() && a["attached"].is_string() &&
+                std::find(queue.begin(), queue.end(), a["attached"].get<std::string>()) == queue.end())
+                queue.push_back(a["attached"]);
+        const MATRIX3 rot = Rows(d["global"]["rotation"]);
+        const VECTOR3 pos = V3(d["global"]["position"]);
+
+        std::map<std::pair<int, int>, GroupPose> poses;
+        const json pose = host.Pose(name);
+        for (const json &g : pose["groups"]) {
+            if (!g["group"].is_number()) continue;
+            // The last entry of a group is its full transform.
+            GroupPose p;
+            VECTOR3 axis = V3(g["axis"]);
+            double angle = g["angle_deg"].get<double>() * kDeg;
+            p.rot = length(axis) > 0 ? rotm(unit(axis), angle) : identity();
+            p.ref = V3(g["ref"]);
+            p.moved = V3(g["ref_moved"]);
+            poses[{g["mesh"].get<int>(), g["group"].get<int>()}] = p;
+        }
+
+        for (const json &m : d["meshes"]) {
+            if (!m.value("loaded", false) || m.value("empty", false)) continue;
+            if (!(m.value("visibility", 0) & MESHVIS_EXTERNAL)) continue;
+            const host::world::MeshData *mesh = meshes.Get(m["name"]);
+            if (!mesh) continue;
+            const int meshIndex = m["index"];
+            const VECTOR3 offset = V3(m["offset"]);
+            for (std::size_t gi = 0; gi < mesh->groups.size(); ++gi) {
+                const host::world::MeshGroup &group = mesh->groups[gi];
+                auto pose = poses.find({meshIndex, static_cast<int>(gi)});
+                double r = 0.7, g = 0.7, b = 0.7;
+                if (group.material >= 1 && group.material <= mesh->materials.size()) {
+                    const auto &diffuse = mesh->materials[group.material - 1].diffuse;
+                    r = diffuse[0];
+                    g = diffuse[1];
+                    b = diffuse[2];
+                }
+                std::vector<VECTOR3> placed(group.vertices.size());
+                for (std::size_t i = 0; i < placed.size(); ++i) {
+                    VECTOR3 p = group.vertices[i];
+                    if (pose != poses.end()) p = mul(pose->second.rot, p - pose->second.ref) + pose->second.moved;
+                    p = toScene(rot, pos, p + offset);
+                    placed[i] = p;
+                    scene.boxMin = _V(std::min(scene.boxMin.x, p.x), std::min(scene.boxMin.y, p.y),
+                                      std::min(scene.boxMin.z, p.z));
+                    scene.boxMax = _V(std::max(scene.boxMax.x, p.x), std::max(scene.boxMax.y, p.y),
+                                      std::max(scene.boxMax.z, p.z));
+                    standing.push_back(p);
+                }
+                scene.items.push_back({name, meshIndex, static_cast<int>(gi), group.label});
+                const int item = static_cast<int>(scene.items.size()) - 1;
+                for (const auto &t : group.triangles)
+                    scene.triangles.push_back({{placed[t[0]], placed[t[1]], placed[t[2]]}, r, g, b, item});
+            }
+        }
+        for (const json &l : d["lights"]) {
+            scene.lights.push_back({toScene(rot, pos, V3(l["position"])), dirToScene(rot, V3(l["direction"])),
+                                    l.value("active", false)});
+            standing.push_back(scene.lights.back().position);
+        }
+    }
+    if (scene.triangles.empty()) scene.boxMin = scene.boxMax = _V(0, 0, 0);
+
+    const json &where = first["position"];
+    scene.groundY = where.is_object() ? -where["height"].get<double>() : scene.boxMin.y;
+    // What lies on the ground (rails, slabs) may run far beyond the towers:
+    // the views frame what stands above it.
+    scene.fitMin = _V(inf, inf, inf);
+    scene.fitMax = _V(-inf, -inf, -inf);
+    for (const VECTOR3 &p : standing) {
+        if (p.y < scene.groundY + kStanding) continue;
+        scene.fitMin = _V(std::min(scene.fitMin.x, p.x), std::min(scene.fitMin.y, p.y), std::min(scene.fitMin.z, p.z));
+        scene.fitMax = _V(std::max(scene.fitMax.x, p.x), std::max(scene.fitMax.y, p.y), std::max(scene.fitMax.z, p.z));
+    }
+    if (scene.fitMin.x > scene.fitMax.x) {
+        scene.fitMin = scene.boxMin;
+        scene.fitMax = scene.boxMax;
+    } else {
+        scene.fitMin.y = std::max(scene.boxMin.y, scene.groundY);
+    }
+    scene.sunElevationDeg = first.value("sun_elevation", 90.0);
+    char sunName[] = "Sun";
+    if (OBJHANDLE sun = oapiGetObjectByName(sunName)) {
+        VECTOR3 sunPos;
+        oapiGetGlobalPos(sun, &sunPos);
+        VECTOR3 toSun = tmul(frameRot, sunPos - framePos);
+        if (length(toSun) > 0) scene.sun = unit(toSun);
+    }
+    return scene;
+}
+
+std::optional<View> View::Parse(const std::string &text) {
+    View v;
+    if (text == "side") v.kind = Kind::Side;
+    else if (text == "front") v.kind = Kind::Front;
+    else if (text == "top") v.kind = Kind::Top;
+    else if (text == "iso") v.kind = Kind::Iso;
+    else {
+        double n[6];
+        char tail;
+        if (std::sscanf(text.c_str(), "%lf,%lf,%lf:%lf,%lf,%lf%c", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &tail) != 6)
+            return std::nullopt;
+        for (double x : n)
+            if (!std::isfinite(x)) return std::nullopt;
+        v.kind = Kind::Camera;
+        v.position = _V(n[0], n[1], n[2]);
+        v.direction = _V(n[3], n[4], n[5]);
+        if (length(v.direction) == 0) return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<std::pair<int, int>> ParseSize(const std::string &text) {
+    int w = 0, h = 0;
+    char tail;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return std::nullopt;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return std::nullopt;
+    return std::make_pair(w, h);
+}
+
+namespace {
+
+struct Camera {
+    bool ortho = true;
+    VECTOR3 eye, f, u, r;  // forward, up and right (r = u x f in the frames' component form)
+    double scale = 1.0;    // ortho: pixels per metre; perspective: focal length in pixels
+    double cx = 0, cy = 0; // ortho: the picture centre in (r, u)
+    int w = 0, h = 0;
+};
+
+void Axes(Camera &c, VECTOR3 forward) {
+    c.f = unit(forward);
+    VECTOR3 up = std::fabs(c.f.y) > 0.999 ? _V(0, 0, 1) : _V(0, 1, 0);
+    c.r = unit(crossp(up, c.f));
+    c.u = crossp(c.f, c.r);
+}
+
+Camera MakeCamera(const Scene &scene, const View &view, int w, int h) {
+    Camera c;
+    c.w = w;
+    c.h = h;
+    if (view.kind == View::Kind::Camera) {
+        c.ortho = false;
+        Axes(c, view.direction);
+        c.eye = view.position;
+        c.scale = (h / 2.0) / std::tan(view.fovDeg * kDeg / 2.0);
+        return c;
+    }
+    switch (view.kind) {
+    case View::Kind::Side: Axes(c, _V(-1, 0, 0)); break;
+    case View::Kind::Front: Axes(c, _V(0, 0, -1)); break;
+    case View::Kind::Top: Axes(c, _V(0, -1, 0)); break;
+    default: Axes(c, _V(-1, -0.75, -0.9)); break;
+    }
+    VECTOR3 lo = scene.fitMin, hi = scene.fitMax;
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (int k = 0; k < 8; ++k) {
+        VECTOR3 p = _V(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z);
+        double x = dotp(p, c.r), y = dotp(p, c.u);
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    double spanX = std::max(x1 - x0, 1.0), spanY = std::max(y1 - y0, 1.0);
+    c.scale = std::min(w * 0.92 / spanX, h * 0.9 / spanY);
+    VECTOR3 centre = (lo + hi) * 0.5;
+    // Far enough back that every depth is positive.
+    c.eye = centre - c.f * (length(hi - lo) + 10.0);
+    c.cx = (x0 + x1) / 2 - dotp(c.eye, c.r);
+    c.cy = (y0 + y1) / 2 - dotp(c.eye, c.u);
+    return c;
+}
+
+struct Projected {
+    double x, y, key;  // key: the greater, the nearer
+    bool ok;
+};
+
+Projected Project(const Camera &c, const VECTOR3 &p) {
+    VECTOR3 d = p - c.eye;
+    double x = dotp(d, c.r), y = dotp(d, c.u), z = dotp(d, c.f);
+    if (c.ortho) return {c.w / 2.0 + (x - c.cx) * c.scale, c.h / 2.0 - (y - c.cy) * c.scale, -z, true};
+    if (z < 0.1) return {0, 0, 0, false};
+    return {c.w / 2.0 + c.scale * x / z, c.h / 2.0 - c.scale * y / z, 1.0 / z, true};
+}
+
+struct Lighting {
+    VECTOR3 dir;  // towards the light
+    double ambient, diffuse;
+    double tint[3];
+    double sky[3], skyLow[3], ground[3];
+};
+
+double Mix(double a, double b, double f) { return a + (b - a) * f; }
+
+Lighting LightingOf(const Scene &scene) {
+    Lighting l;
+    double e = scene.sunElevationDeg;
+    if (e > 0) {
+        l.dir = scene.sun;
+        l.ambient = 0.55;
+        l.diffuse = 0.6;
+        // The low Sun is warmer and the sky with it.
+        double low = std::clamp(1.0 - e / 12.0, 0.0, 1.0);
+        l.tint[0] = 1.0, l.tint[1] = Mix(1.0, 0.86, low), l.tint[2] = Mix(1.0, 0.7, low);
+        double day[3] = {0.55, 0.72, 0.92}, dusk[3] = {0.36, 0.45, 0.66};
+        double dayLow[3] = {0.78, 0.86, 0.95}, duskLow[3] = {0.96, 0.66, 0.42};
+        for (int i = 0; i < 3; ++i) {
+            l.sky[i] = Mix(day[i], dusk[i], low);
+            l.skyLow[i] = Mix(dayLow[i], duskLow[i], low);
+        }
+    } else {
+        // Night: a fixed dim light from above, so that the shapes still read.
+        l.dir = unit(_V(0.45, 0.8, 0.4));
+        l.ambient = 0.22;
+        l.diffuse = 0.35;
+        l.tint[0] = 0.8, l.tint[1] = 0.85, l.tint[2] = 1.0;
+        double sky[3] = {0.04, 0.05, 0.12}, low[3] = {0.12, 0.12, 0.22};
+        for (int i = 0; i < 3; ++i) l.sky[i] = sky[i], l.skyLow[i] = low[i];
+    }
+    double ground[3] = {0.56, 0.58, 0.48};
+    double lit = l.ambient + l.diffuse * std::max(0.0, l.dir.y);
+    for (int i = 0; i < 3; ++i) l.ground[i] = ground[i] * lit * l.tint[i];
+    return l;
+}
+
+struct Buffers {
+    int w, h;
+    std::vector<float> key;  // single precision: sub-millimetre over the scenes' depths, half the memory
+    std::vector<Rgb> colour;
+    std::vector<int> item;
+};
+
+void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
+    double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+    if (std::fabs(area) < 1e-12) return;
+    int x0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
+    int x1 = std::min(b.w - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
+    int y0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
+    int y1 = std::min(b.h - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
+    if (x0 > x1 || y0 > y1) return;
+    const double inv = 1.0 / area;
+    for (int y = y0; y <= y1; ++y) {
+        double py = y + 0.5;
+        // Each barycentric weight is linear in x along the row: the span
+        // where all three are >= 0, so that long thin triangles (rails) cost
+        // their pixels and not their bounding box.
+        double lo = x0 + 0.5, hi = x1 + 0.5;
+        for (int e = 0; e < 3; ++e) {
+            const Projected &a = v[(e + 1) % 3], &c = v[(e + 2) % 3];
+            double A = (a.y - c.y) * inv, B = (a.x * (c.y - py) - c.x * (a.y - py)) * inv;
+            if (A > 0) lo = std::max(lo, -B / A);
+            else if (A < 0) hi = std::min(hi, -B / A);
+            else if (B < 0) hi = lo - 1;
+        }
+        if (hi < lo) continue;
+        int xs = std::max(x0, static_cast<int>(std::floor(lo - 0.5)) - 1);
+        int xe = std::min(x1, static_cast<int>(std::ceil(hi - 0.5)) + 1);
+        for (int x = xs; x <= xe; ++x) {
+            double px = x + 0.5;
+            double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) * inv;
+            double w1 = ((v[2].x - px) * (v[0].y - py) - (v[0].x - px) * (v[2].y - py)) * inv;
+            double w2 = 1.0 - w0 - w1;
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            double key = w0 * v[0].key + w1 * v[1].key + w2 * v[2].key;
+            std::size_t i = static_cast<std::size_t>(y) * b.w + x;
+            if (static_cast<float>(key) <= b.key[i]) continue;
+            b.key[i] = static_cast<float>(key);
+            b.colour[i] = colour;
+            b.item[i] = item;
+        }
+    }
+}
+
+void Disc(Buffers &b, double cx, double cy, double radius, Rgb colour) {
+    for (int y = static_cast<int>(cy - radius); y <= static_cast<int>(cy + radius) + 1; ++y)
+        for (int x = static_cast<int>(cx - radius); x <= static_cast<int>(cx + radius) + 1; ++x) {
+            if (x < 0 || y < 0 || x >= b.w || y >= b.h) continue;
+            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            if (dx * dx + dy * dy <= radius * radius) b.colour[static_cast<std::size_t>(y) * b.w + x] = colour;
+        }
+}
+
+void Line(Buffers &b, double x0, double y0, double x1, double y1, double width, Rgb colour) {
+    double len = std::hypot(x1 - x0, y1 - y0);
+    int n = std::max(1, static_cast<int>(len / (width * 0.5)));
+    for (int i = 0; i <= n; ++i) {
+        double f = static_cast<double>(i) / n;
+        Disc(b, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f, width / 2, colour);
+    }
+}
+
+}  // namespace
+
+Rendering Render(const Scene &scene, const View &view, const RenderOptions &options) {
+    const int ss = std::max(1, options.supersample);
+    const int W = options.width * ss, H = options.height * ss;
+    const Camera cam = MakeCamera(scene, view, W, H);
+    const Lighting light = LightingOf(scene);
+    const double inf = std::numeric_limits<double>::infinity();
+
+    Buffers b{W, H, std::vector<float>(static_cast<std::size_t>(W) * H, -std::numeric_limits<float>::infinity()),
+              std::vector<Rgb>(static_cast<std::size_t>(W) * H), std::vector<int>(static_cast<std::size_t>(W) * H, -1)};
+
+    // Sky and ground, pixel by pixel: where the pixel's ray meets y = groundY.
+    const Rgb groundColour = MakeRgb(light.ground[0], light.ground[1], light.ground[2]);
+    for (int y = 0; y < H; ++y) {
+        double f = static_cast<double>(y) / H;
+        Rgb sky = MakeRgb(Mix(light.sky[0], light.skyLow[0], f), Mix(light.sky[1], light.skyLow[1], f),
+                          Mix(light.sky[2], light.skyLow[2], f));
+        for (int x = 0; x < W; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * W + x;
+            b.colour[i] = sky;
+            double key = -inf;
+            if (cam.ortho) {
+                double rx = (x + 0.5 - W / 2.0) / cam.scale + cam.cx, uy = (H / 2.0 - (y + 0.5)) / cam.scale + cam.cy;
+                VECTOR3 o = cam.eye + cam.r * rx + cam.u * uy;
+                if (o.y < scene.groundY) key = inf;  // under the ground: it hides what lies there
+                else if (cam.f.y < -1e-9) key = -((scene.groundY - o.y) / cam.f.y);
+            } else {
+                VECTOR3 d = cam.f + cam.r * ((x + 0.5 - W / 2.0) / cam.scale) - cam.u * ((y + 0.5 - H / 2.0) / cam.scale);
+                if (cam.eye.y < scene.groundY) key = inf;
+                else if (d.y < -1e-12) key = 1.0 / ((scene.groundY - cam.eye.y) / d.y);
+            }
+            if (key > -inf) {
+                b.key[i] = static_cast<float>(key);
+                b.colour[i] = groundColour;
+            }
+        }
+    }
+
+    for (const Triangle &t : scene.triangles) {
+        Projected v[3] = {Project(cam, t.p[0]), Project(cam, t.p[1]), Project(cam, t.p[2])};
+        if (!v[0].ok || !v[1].ok || !v[2].ok) continue;
+        VECTOR3 n = crossp(t.p[1] - t.p[0], t.p[2] - t.p[0]);
+        double len = length(n);
+        if (len == 0) continue;
+        n = n / len;
+        // Lit on the side the camera sees.
+        VECTOR3 toCamera = cam.ortho ? -cam.f : cam.eye - t.p[0];
+        if (dotp(n, toCamera) < 0) n = -n;
+        double shade = light.ambient + light.diffuse * std::max(0.0, dotp(n, light.dir));
+        Rgb colour = MakeRgb(t.r * shade * light.tint[0], t.g * shade * light.tint[1], t.b * shade * light.tint[2]);
+        DrawTriangle(b, v, colour, t.item);
+    }
+
+    if (options.lightMarks) {
+        for (const LightMark &l : scene.lights) {
+            Projected p = Project(cam, l.position);
+            if (!p.ok) continue;
+            if (l.active && length(l.direction) > 0) {
+                Projected q = Project(cam, l.position + unit(l.direction) * 14.0);
+                if (q.ok) Line(b, p.x, p.y, q.x, q.y, 1.5 * ss, MakeRgb(1.0, 0.93, 0.55));
+            }
+            Disc(b, p.x, p.y, 3.2 * ss, 0xFF202020u);
+            Disc(b, p.x, p.y, 2.2 * ss, l.active ? MakeRgb(1.0, 0.95, 0.4) : MakeRgb(0.45, 0.45, 0.45));
+        }
+    }
+
+    Rendering out;
+    out.image = Image(options.width, options.height);
+    out.items.assign(static_cast<std::size_t>(options.width) * options.height, -1);
+    const int n = ss * ss;
+    for (int y = 0; y < options.height; ++y)
+        for (int x = 0; x < options.width; ++x) {
+            unsigned r = 0, g = 0, bl = 0;
+            for (int sy = 0; sy < ss; ++sy)
+                for (int sx = 0; sx < ss; ++sx) {
+                    Rgb c = b.colour[static_cast<std::size_t>(y * ss + sy) * W + x * ss + sx];
+                    r += (c >> 16) & 0xFF, g += (c >> 8) & 0xFF, bl += c & 0xFF;
+                }
+            out.image.At(x, y) = 0xFF000000u | ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((bl + n / 2) / n);
+            out.items[static_cast<std::size_t>(y) * options.width + x] =
+                b.item[static_cast<std::size_t>(y * ss + ss / 2) * W + x * ss + ss / 2];
+        }
+    return out;
+}
+
+}  // namespace pictures

@@ -1,0 +1,122 @@
+// Pictures of the vessels as the simulator would show their meshes: every
+// mesh group placed by the current animation states (the transforms that
+// Host::Pose reports), flat-shaded in the light of the Sun at that moment,
+// standing on the ground plane.
+//
+// A Scene is gathered once from the host (a vessel and every vessel attached
+// below it, in the first vessel's frame: x right, y up, z forward, left-handed
+// as the simulator's frames are) and can then be drawn from any camera by a
+// z-buffered software rasteriser.
+#ifndef ZELMAR_PICTURES_RENDER_H
+#define ZELMAR_PICTURES_RENDER_H
+
+#include "Image.h"
+
+#include <OrbiterAPI.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+class Host;
+}
+namespace host {
+namespace world {
+struct MeshData;
+}
+}  // namespace host
+
+namespace pictures {
+
+// Meshes read from the install tree's Meshes/ folder, each file once.
+class MeshLibrary {
+public:
+    explicit MeshLibrary(std::string root);
+    ~MeshLibrary();
+    // The mesh a vessel names (as in a Describe "meshes" entry, e.g.
+    // "Zelmar\ZelmarGRVK_tower_1"), or null when it cannot be read.
+    const host::world::MeshData *Get(const std::string &meshName);
+
+private:
+    std::string root_;
+    std::map<std::string, std::unique_ptr<host::world::MeshData>> meshes_;
+};
+
+struct Triangle {
+    VECTOR3 p[3];
+    double r, g, b;  // the material's diffuse colour
+    int item;        // index into Scene::items: which vessel, mesh and group
+};
+
+// What a triangle belongs to.
+struct SceneItem {
+    std::string vessel;
+    int mesh = 0, group = 0;
+    std::string label;
+};
+
+struct LightMark {
+    VECTOR3 position, direction;  // in the scene's frame
+    bool active = false;
+};
+
+struct Scene {
+    std::string frameVessel;
+    std::vector<Triangle> triangles;
+    std::vector<SceneItem> items;
+    std::vector<LightMark> lights;
+    double groundY = 0.0;       // the ground plane, y = groundY
+    VECTOR3 sun = {{0, 1, 0}};  // towards the Sun, unit
+    double sunElevationDeg = 90.0;
+    VECTOR3 boxMin = {{0, 0, 0}}, boxMax = {{0, 0, 0}};  // of the triangles
+    // What the named views frame: the box of what stands above the ground.
+    VECTOR3 fitMin = {{0, 0, 0}}, fitMax = {{0, 0, 0}};
+
+    // Index of the item, or -1.
+    int FindItem(const std::string &vessel, int mesh, int group) const;
+};
+
+// The vessel (any letter case) and the vessels attached below it, at this
+// moment. Throws PictureError for an unknown vessel.
+Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &meshes);
+
+// Where the camera looks from.
+struct View {
+    enum class Kind { Side, Front, Top, Iso, Camera };
+    Kind kind = Kind::Iso;
+    // Camera: position and direction in the scene's frame; the picture is a
+    // perspective one with a vertical field of view of fovDeg. Triangles that
+    // reach closer than 0.1 m to the camera's plane, or behind it, are left out.
+    VECTOR3 position = {{0, 0, 0}}, direction = {{0, 0, 1}};
+    double fovDeg = 50.0;
+
+    // "side" (from the right, +x, looking along -x: the rails run to the
+    // right), "front" (from +z), "top", "iso" (from above front right), or
+    // "X,Y,Z:DX,DY,DZ" for a camera. Nothing for any other text.
+    static std::optional<View> Parse(const std::string &text);
+};
+
+struct RenderOptions {
+    int width = 1200, height = 800;
+    int supersample = 2;     // samples per pixel along each axis
+    bool lightMarks = true;  // floodlights as marks, lit ones with their beams
+};
+
+struct Rendering {
+    Image image;
+    // Per pixel, the item seen at the pixel's centre sample (-1: ground or sky).
+    std::vector<int> items;
+};
+
+// The ortho views fit the scene's box into the picture with a margin.
+Rendering Render(const Scene &scene, const View &view, const RenderOptions &options);
+
+// "WxH" (each 16 to 8192), or nothing.
+std::optional<std::pair<int, int>> ParseSize(const std::string &text);
+
+}  // namespace pictures
+
+#endif

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The API check of a built module DLL:
+#
+#   api_check.sh READOBJ OBJDUMP DLL EXPORT-LIST KIND
+#
+# KIND main or mobile. Fails, naming what is wrong, when the DLL
+#  - is not a 32-bit x86 DLL;
+#  - imports from Orbiter.exe a name that is not in EXPORT-LIST (the names the
+#    2016 simulator's executable exports): such a module fails to load there;
+#  - imports from a DLL other than Orbiter.exe and those of every Windows
+#    (msvcrt, kernel32, user32, gdi32, version, comctl32);
+#  - does not export exactly the module entry points of its kind;
+#  - lacks a resource: dialog templates 166, 174, 175 (main) and the version
+#    block 5.1.0.0 (both);
+#  - has static initialisers (a .CRT section, made of the objects' .CRT$XC*)
+#    or imports atexit/_onexit: the entry point is the SDK glue's DllMain,
+#    which runs no C runtime start-up.
+set -uo pipefail
+readobj=$1 objdump=$2 dll=$3 list=$4 kind=$5
+fail=0
+problem() { echo "$(basename "$dll"): $*"; fail=1; }
+
+headers=$("$readobj" --file-headers "$dll") || { echo "cannot read $dll"; exit 1; }
+grep -q 'Machine: IMAGE_FILE_MACHINE_I386' <<<"$headers" || problem "not an x86 (i386) image"
+grep -q 'IMAGE_FILE_DLL' <<<"$headers" || problem "not a DLL"
+grep -q 'Magic: 0x10B' <<<"$headers" || problem "not a PE32 (32-bit) image"
+
+imports=$("$readobj" --coff-imports "$dll" | awk '/^  Name:/ {dll=$2} /Symbol:/ {print dll "\t" $2}')
+orbiter=$(awk -F'\t' 'tolower($1) == "orbiter.exe" {print $2}' <<<"$imports" | sort -u)
+[ -n "$orbiter" ] || problem "imports nothing from Orbiter.exe"
+unknown=$(comm -23 <(echo "$orbiter") <(grep -v '^#' "$list" | sort -u))
+if [ -n "$unknown" ]; then
+  problem "imports from Orbiter.exe names the 2016 simulator does not export:"
+  sed 's/^/    /' <<<"$unknown"
+fi
+others=$(awk -F'\t' 'tolower($1) != "orbiter.exe" {print $1}' <<<"$imports" | sort -u | tr '\n' ' ')
+# Only DLLs every Windows has: the C runtime is msvcrt.dll, not a
+# redistributable one (ucrtbase.dll, vcruntime140.dll, msvcr90.dll ...).
+for d in $others; do
+  case $(tr 'A-Z' 'a-z' <<<"$d") in
+    msvcrt.dll|kernel32.dll|user32.dll|gdi32.dll|version.dll|comctl32.dll) ;;
+    *) problem "imports from $d, which a stock Windows may lack" ;;
+  esac
+done
+echo "$(basename "$dll"): $(grep -c . <<<"$orbiter") names from Orbiter.exe, also from: $others"
+if awk -F'\t' '$2 == "atexit" || $2 == "_onexit"' <<<"$imports" | grep -q .; then
+  problem "imports atexit/_onexit: an object registers a destructor at start-up"
+fi
+
+case $kind in
+  main) want="ExitModule GetModuleVersion InitModule ModuleDate ovcExit ovcInit secInit" ;;
+  mobile) want="GetModuleVersion ModuleDate ovcExit ovcInit" ;;
+  *) echo "unknown kind $kind"; exit 2 ;;
+esac
+have=$("$readobj" --coff-exports "$dll" | awk '/Name: ./ {print $2}' | sort | tr '\n' ' ')
+[ "$have" = "$want " ] || problem "exports [${have% }], want [$want]"
+
+resources=$("$readobj" --coff-resources "$dll")
+dialogs=$(awk '/Type: DIALOG/ {d=1; next} /Type:/ {d=0} d && /Name: \(ID/ {gsub(/[()]/, ""); print $3}' <<<"$resources" | tr '\n' ' ')
+if [ "$kind" = main ]; then
+  for id in 166 174 175; do
+    grep -qw "$id" <<<"$dialogs" || problem "no dialog template $id (has: $dialogs)"
+  done
+fi
+grep -q 'Type: VERSIONINFO' <<<"$resources" || problem "no version block"
+rsrc=$(mktemp)
+"$objdump" -s -j .rsrc "$dll" | awk 'NR > 4 {print $2 $3 $4 $5}' | tr -d '\n' >"$rsrc"
+# VS_FIXEDFILEINFO: signature, structure version 1.0, file and product
+# version 5.1.0.0 (little-endian words).
+grep -q 'bd04effe00000100010005000000000001000500000000' "$rsrc" || problem "version block is not 5.1.0.0"
+rm -f "$rsrc"
+
+if "$objdump" -h "$dll" | awk '{print $2}' | grep -q '^\.CRT'; then
+  problem "has a .CRT section: static initialisers that DllMain would never run"
+fi
+
+[ $fail = 0 ] && echo "$(basename "$dll"): API check passed"
+exit $fail
