@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -253,6 +254,10 @@ std::string FormatFloatCfg(double d) {
 std::string Fixed(double d, int n) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", n, d);
+    // A value that rounds to zero is written without a sign: the pose lines
+    // are worked out again on every load, and the sign of a rounding error
+    // (-1e-12 or 1e-12) must not change what a save writes.
+    if (buf[0] == '-' && std::strspn(buf + 1, "0.") == std::strlen(buf + 1)) return buf + 1;
     return buf;
 }
 
