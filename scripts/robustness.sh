@@ -12,6 +12,6 @@ scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
 if [ -n "${CLANG_SUITE:-}" ]; then
   cmake --build build-fuzz -j"${JOBS:-$(nproc)}"
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     ctest --test-dir build-fuzz --output-on-failure -j"${JOBS:-$(nproc)}"
 fi

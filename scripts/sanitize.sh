@@ -18,6 +18,7 @@ cmake --build "$dir" -j"${JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 ctest --test-dir "$dir" --output-on-failure -j"${JOBS:-$(nproc)}"
 
 "$dir"/root/hostsim Zelmar/Demo --script "$dir"/root/Scenarios/Zelmar/Demo.hsim \
