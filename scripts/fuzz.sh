@@ -43,6 +43,7 @@ cmake --build "$dir" -j"${JOBS:-$(nproc)}" --target "${build[@]}" zelmar_data >/
 # fuzzer: its link-order check does not apply.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 
 run() {
   local t=$1 corpus=$dir/corpus/$1 artifacts=$dir/artifacts/$1/ log=$dir/fuzz-$1.log
