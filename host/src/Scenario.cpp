@@ -28,6 +28,19 @@ static bool IsKnownBlock(const std::string &n) {
     return false;
 }
 
+// The cleaned line, also without the '\r' characters it may end in once its
+// blanks are gone (as the next read of the line written back would take it),
+// so that a kept line saves back the same.
+static std::string CleanedForKeeping(const char *cline) {
+    std::string line = CleanLine(cline);
+    for (size_t before = std::string::npos; before != line.size();) {
+        before = line.size();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        line = CleanLine(line);
+    }
+    return line;
+}
+
 ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
     ScnDoc doc;
     doc.path = path;
@@ -52,7 +65,8 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
             doc.hasShips = true;
             bool closed = false;
             for (++i; i < lines.size(); ++i) {
-                std::string c = CleanLine(lines[i]);
+                // A header is written back as the name and class read here.
+                std::string c = CleanedForKeeping(lines[i].c_str());
                 if (IEquals(c, "END_SHIPS")) {
                     closed = true;
                     break;
@@ -181,19 +195,6 @@ bool Refused(const Vessel *v, const std::string &line, std::initializer_list<dou
 }
 
 }  // namespace
-
-// The cleaned line, also without the '\r' characters it may end in once its
-// blanks are gone (as the next read of the line written back would take it),
-// so that a kept line saves back the same.
-static std::string CleanedForKeeping(const char *cline) {
-    std::string line = CleanLine(cline);
-    for (size_t before = std::string::npos; before != line.size();) {
-        before = line.size();
-        while (!line.empty() && line.back() == '\r') line.pop_back();
-        line = CleanLine(line);
-    }
-    return line;
-}
 
 void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
     if (!cline) return;
