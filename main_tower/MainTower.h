@@ -20,6 +20,8 @@
 //   PLATFORM2 <state> <pos>
 //   PLATFORM3 <state> <pos>
 //   G_ELEVATION <m>                  clamped to 0.1..50 when read
+// A position is taken into 0..1; a value that is not a number, or a rate
+// that is not finite and positive, leaves its member unchanged.
 //   LIGHTS <switch>                  0 off, any other value on
 //
 // Family operations answered (FamilyCodes.h): Command 0, 1, 7, 8 (platforms 2

@@ -7,15 +7,22 @@
 #include "frame/TextFormat.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// The text buffer of a formatted line. A value that a scenario made too
-// long (a position of 1e300 has over 300 digits) is cut, not written past
-// the buffer, and the cut line still ends (FormatText).
+// The text buffer of a formatted line. A rate that an edited scenario made
+// huge (1e300 has over 300 digits in "%1.4f") does not fit; such a line is
+// written with "%.17g" instead, exact and read back by the same scan
+// (FormatText: terminated on every C library).
 const size_t LINE_TEXT_SIZE = 256;
+
+// A loaded position stands between the ends of the travel.
+double ClampPosition(double pos) {
+    return pos < 0.0 ? 0.0 : pos > 1.0 ? 1.0 : pos;
+}
 
 bool StartsWithKeyword(const char *line, const char *keyword) {
     for (; *keyword; ++line, ++keyword)
@@ -31,7 +38,10 @@ bool StartsWithKeyword(const char *line, const char *keyword) {
 // at the start of a line (so "PLATFORM10" counts as PLATFORM1, its scan
 // starting at the 0); how the values after it are read; how the line is
 // written. Members a line does not give, or gives unreadable, keep what they
-// had.
+// had. A value that is not a number, or a rate that never brings a platform
+// to an end (not finite, zero or negative), is corrupt and counts as
+// unreadable: its member alone keeps what it had. A position beyond the
+// travel is taken at the nearer end.
 struct MainTowerScenario {
     struct Line {
         const char *keyword;
@@ -45,25 +55,34 @@ struct MainTowerScenario {
     template <int N>
     static void ReadPlatform(ZelmarGRVKtower1 &t, const char *values) {
         PlatformDrive &p = t.platforms[N];
+        // Scanned over the current values: what the scan leaves is kept.
+        double pos = p.pos, rate = p.speed;
         if (N == 0)
-            sscanf(values, "%d%lf%lf", &p.state, &p.pos, &p.speed);
+            sscanf(values, "%d%lf%lf", &p.state, &pos, &rate);
         else
-            sscanf(values, "%d%lf", &p.state, &p.pos);
+            sscanf(values, "%d%lf", &p.state, &pos);
+        if (!std::isnan(pos)) p.pos = ClampPosition(pos);
+        if (std::isfinite(rate) && rate > 0.0) p.speed = rate;
     }
     template <int N>
     static void WritePlatform(const ZelmarGRVKtower1 &t, FILEHANDLE scn, const char *keyword) {
         const PlatformDrive &p = t.platforms[N];
         char text[LINE_TEXT_SIZE];
-        if (N == 0)
-            FormatText(text, sizeof text, "%d %0.4f %1.4f", p.state, p.pos, p.speed);
-        else
-            FormatText(text, sizeof text, "%d %0.4f", p.state, p.pos);
+        bool fits = N == 0 ? FormatText(text, sizeof text, "%d %0.4f %1.4f", p.state, p.pos, p.speed)
+                           : FormatText(text, sizeof text, "%d %0.4f", p.state, p.pos);
+        if (!fits) {
+            if (N == 0)
+                FormatText(text, sizeof text, "%d %.17g %.17g", p.state, p.pos, p.speed);
+            else
+                FormatText(text, sizeof text, "%d %.17g", p.state, p.pos);
+        }
         oapiWriteScenario_string(scn, const_cast<char *>(keyword), text);
     }
 
     // G_ELEVATION <m>: clamped only once the whole block is read.
     static void ReadElevation(ZelmarGRVKtower1 &t, const char *values) {
-        sscanf(values, "%lf", &t.groundElevation);
+        double metres;
+        if (sscanf(values, "%lf", &metres) == 1 && !std::isnan(metres)) t.groundElevation = metres;
     }
     static void WriteElevation(const ZelmarGRVKtower1 &t, FILEHANDLE scn, const char *keyword) {
         oapiWriteScenario_float(scn, const_cast<char *>(keyword), t.groundElevation);

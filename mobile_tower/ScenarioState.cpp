@@ -1,6 +1,7 @@
 #include "ScenarioState.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,8 +18,18 @@ bool BeginsWithKeyword(const char *line, const char *keyword) {
     return true;
 }
 
+// Keeps what the member had for a value that is not finite: such a value is
+// corrupt, and the drives would turn it into NaN (infinity times a paused
+// frame's 0 s).
+void Take(double value, double &member) {
+    if (std::isfinite(value)) member = value;
+}
+
 void ReadPlatforms(const char *values, TowerState &s) {
-    std::sscanf(values, "%d%lf", &s.platforms.platformState, &s.platforms.platformPos);
+    // Scanned over the current values: what the scan leaves is kept.
+    double pos = s.platforms.platformPos;
+    std::sscanf(values, "%d%lf", &s.platforms.platformState, &pos);
+    Take(pos, s.platforms.platformPos);
 }
 
 void WritePlatforms(const TowerState &s, char *text, std::size_t size) {
@@ -30,7 +41,12 @@ void WritePlatforms(const TowerState &s, char *text, std::size_t size) {
 
 void ReadCurstate(const char *values, TowerState &s) {
     RailDrive &r = s.rail;
-    std::sscanf(values, "%lf%lf%lf%lf", &r.railTarget, &r.railPos, &r.reportedPos, &r.railSpeed);
+    double v[4] = {r.railTarget, r.railPos, r.reportedPos, r.railSpeed};
+    std::sscanf(values, "%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3]);
+    Take(v[0], r.railTarget);
+    Take(v[1], r.railPos);
+    Take(v[2], r.reportedPos);
+    Take(v[3], r.railSpeed);
 }
 
 void WriteCurstate(const TowerState &s, char *text, std::size_t size) {

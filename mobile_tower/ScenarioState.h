@@ -9,7 +9,9 @@
 // A keyword is matched without regard to case over its own length at the
 // start of the line; the values are scanned from the character just after
 // it. A scan stops at the first value it cannot read, leaving that member and
-// the ones after it unchanged. Values are taken as read, without range checks.
+// the ones after it unchanged. A value that is not finite (nan, inf) is
+// corrupt and leaves its own member unchanged; the others are taken as read,
+// without range checks.
 // A value so large that the line would not fit its buffer (only an edited
 // scenario can give one) is written instead with "%.17g", exact and readable
 // by the same scan.

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
           binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev
+          clang-14 libclang-rt-14-dev llvm-14
           pkg-config libcairo2-dev fonts-wine fonts-dejavu-core chromium)
 . scripts/lib/packages.sh
 ensure_packages "${packages[@]}"

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,15 @@ namespace host {
 
 std::string StripCR(std::string s) {
     if (!s.empty() && s.back() == '\r') s.pop_back();
+    return s;
+}
+
+std::string LineAsRead(std::string s) {
+    size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    // Every '\r' before the line end: a line written back ends in LF alone,
+    // so a further '\r' kept here would be read as another line next time.
+    while (!s.empty() && s.back() == '\r') s.pop_back();
     return s;
 }
 
@@ -243,7 +253,7 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
     if (!in) return false;
     lines.clear();
     std::string l;
-    while (std::getline(in, l)) lines.push_back(StripCR(l));
+    while (std::getline(in, l)) lines.push_back(LineAsRead(l));
     if (known) g_read[path] = Read{st.st_dev, st.st_ino, st.st_size, st.st_mtim, lines};
     return true;
 }
@@ -345,6 +355,14 @@ std::string Fixed(double d, int n) {
     }
     std::snprintf(buf, sizeof buf, "%.*f", n, d);
     return buf;
+}
+
+std::string FixedPose(double d, int n) {
+    std::string s = Fixed(d, n);
+    // The pose lines are worked out again on every load, and the sign of a
+    // rounding error (-1e-12 or 1e-12) must not change what a save writes.
+    if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+    return s;
 }
 
 std::string MapPath(const std::string &root, const char *fname, PathRoot proot, bool forWrite, std::string *why) {

@@ -13,6 +13,11 @@ namespace host {
 
 // Removes one trailing '\r' (a CRLF file read on Linux).
 std::string StripCR(std::string s);
+// A line of a file as the simulator's C code reads it: up to its first NUL
+// byte, then without the '\r' characters it ends in (all of them). The loader
+// and the modules (which see C strings) then agree on every line's end, and a
+// line written back with LF reads the same.
+std::string LineAsRead(std::string s);
 // The host's line cleaner: cut at the first ';', strip trailing then leading
 // blanks and tabs. Does not touch '\r' (StripCR first).
 std::string CleanLine(const std::string &raw);
@@ -98,6 +103,10 @@ std::string FormatFloat2024(double d);
 std::string FormatFloatCfg(double d);
 // Fixed notation with n decimals, as printf's "%.*f" writes it.
 std::string Fixed(double d, int n);
+// Fixed for the lines of a vessel's place and motion: a value that rounds to
+// zero is written without a sign, so that a pose worked out again after a
+// reload saves back the same.
+std::string FixedPose(double d, int n);
 
 // The path a oapiOpenFile name maps to under root (the install tree), or ""
 // when the name is refused (why set). forWrite: the file may not exist yet.

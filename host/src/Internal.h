@@ -98,6 +98,7 @@ struct Place {
     VECTOR3 rpos{}, rvel{}, vrot{};    // free flight, relative to body, global axes
     MATRIX3 Rgl = identity();          // free flight: vessel -> global
     bool baseOnly = false;             // placed by a BASE line the stand-in cannot resolve
+    bool posRead = false;              // a POS line was taken: a later BASE line does not undo it
     bool placed = false;               // a status has been applied
     bool onTouchdown = false;          // landed: stands on its touchdown points
 };
@@ -170,7 +171,9 @@ public:
 
     std::vector<host::MeshEntry> meshes;
     std::vector<host::Animation> anims;
-    std::vector<std::unique_ptr<LightEmitter>> lights;
+    // shared_ptr keeps the deleter of the type made (PointLight, SpotLight):
+    // LightEmitter, as in the SDK, has no virtual destructor.
+    std::vector<std::shared_ptr<LightEmitter>> lights;
     VECTOR3 camOfs = {{0, 0, 0}}, camDir = {{0, 0, 1}};
     double camTilt = 0;
 

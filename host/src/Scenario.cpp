@@ -6,6 +6,8 @@
 #include "world/Frames.h"
 
 #include <cctype>
+#include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,19 @@ static bool IsKnownBlock(const std::string &n) {
     return false;
 }
 
+// The cleaned line, also without the '\r' characters it may end in once its
+// blanks are gone (as the next read of the line written back would take it),
+// so that a kept line saves back the same.
+static std::string CleanedForKeeping(const char *cline) {
+    std::string line = CleanLine(cline);
+    for (size_t before = std::string::npos; before != line.size();) {
+        before = line.size();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        line = CleanLine(line);
+    }
+    return line;
+}
+
 ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
     ScnDoc doc;
     doc.path = path;
@@ -33,7 +48,7 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
     {
         std::stringstream ss(text);
         std::string l;
-        while (std::getline(ss, l)) lines.push_back(StripCR(l));
+        while (std::getline(ss, l)) lines.push_back(LineAsRead(l));
     }
     auto fail = [&](size_t i, const std::string &msg) -> void {
         throw hostsim::Error(path + ":" + std::to_string(i + 1) + ": " + msg);
@@ -50,7 +65,8 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
             doc.hasShips = true;
             bool closed = false;
             for (++i; i < lines.size(); ++i) {
-                std::string c = CleanLine(lines[i]);
+                // A header is written back as the name and class read here.
+                std::string c = CleanedForKeeping(lines[i].c_str());
                 if (IEquals(c, "END_SHIPS")) {
                     closed = true;
                     break;
@@ -164,11 +180,25 @@ bool Vec3(const char *s, VECTOR3 &v) {
     return true;
 }
 
+// A value the scan read but that is no finite number (nan, inf, 1e999) would
+// make the vessel's pose NaN: the line is refused with a warning and, like a
+// line that cannot be read, written back as read.
+bool Refused(const Vessel *v, const std::string &line, std::initializer_list<double> values) {
+    for (double x : values) {
+        if (!std::isfinite(x)) {
+            Logf("Warning: vessel %s: \"%s\" refused: a value that is not a finite number",
+                 v ? v->Name() : "(none)", line.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
     if (!cline) return;
-    std::string line = CleanLine(cline);
+    std::string line = CleanedForKeeping(cline);
     const Keyword *kw = nullptr;
     for (const Keyword &k : kKeywords)
         if (IStartsWith(line, k.word)) {
@@ -207,41 +237,44 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
             if (st) st->rbody = body == "Earth" ? EarthHandle() : (body == "Sun" ? SunHandle() : nullptr);
         }
     } else if (word == "BASE") {
-        if (v) v->place.baseOnly = true;
+        if (v && !v->place.posRead) v->place.baseOnly = true;
     } else if (word == "POS") {
         double lng, lat;
-        if (std::sscanf(arg, "%lf%lf", &lng, &lat) == 2) {
+        if (std::sscanf(arg, "%lf%lf", &lng, &lat) == 2 && !Refused(v, line, {lng, lat})) {
             if (st) {
                 st->surf_lng = lng * RAD;
                 st->surf_lat = lat * RAD;
             }
-            if (v) v->place.baseOnly = false;
+            if (v) {
+                v->place.baseOnly = false;
+                v->place.posRead = true;
+            }
             keep = false;
         }
     } else if (word == "HEADING") {
         double h;
-        if (std::sscanf(arg, "%lf", &h) == 1) {
+        if (std::sscanf(arg, "%lf", &h) == 1 && !Refused(v, line, {h})) {
             if (st) st->surf_hdg = h * RAD;
             keep = false;
         }
     } else if (word == "RPOS" || word == "RVEL") {
         VECTOR3 r;
-        if (Vec3(arg, r) && st) (word == "RPOS" ? st->rpos : st->rvel) = r;
+        if (Vec3(arg, r) && !Refused(v, line, {r.x, r.y, r.z}) && st) (word == "RPOS" ? st->rpos : st->rvel) = r;
     } else if (word == "AROT") {
         VECTOR3 r;
-        if (Vec3(arg, r)) {
+        if (Vec3(arg, r) && !Refused(v, line, {r.x, r.y, r.z})) {
             if (st) st->arot = r * RAD;
             keep = false;
         }
     } else if (word == "VROT") {
         VECTOR3 r;
-        if (Vec3(arg, r)) {
+        if (Vec3(arg, r) && !Refused(v, line, {r.x, r.y, r.z})) {
             if (st) st->vrot = r * RAD;
             keep = false;
         }
     } else if (word == "ALT") {
         double a;
-        if (std::sscanf(arg, "%lf", &a) == 1) {
+        if (std::sscanf(arg, "%lf", &a) == 1 && !Refused(v, line, {a})) {
             if (st) st->vrot.x = a;
             keep = false;
         }
@@ -312,17 +345,17 @@ void DefaultSaveLines(Vessel *v, File *f) {
                 if (i < 3) keptLines(after[i]);
             }
         } else if (!v->place.baseOnly || v->parent) {
-            Put(f, "POS " + Fixed(lng * DEG, 7) + " " + Fixed(lat * DEG, 7));
+            Put(f, "POS " + FixedPose(lng * DEG, 7) + " " + FixedPose(lat * DEG, 7));
             keptLines(SLOT_POS);
-            Put(f, "HEADING " + Fixed(hdg * DEG, 2));
+            Put(f, "HEADING " + FixedPose(hdg * DEG, 2));
             keptLines(SLOT_HEADING);
-            Put(f, "ALT " + Fixed(height, 3));
+            Put(f, "ALT " + FixedPose(height, 3));
             keptLines(SLOT_ALT);
             VECTOR3 e = world::EulerFromMatrix(Rpl) * DEG;
-            Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
+            Put(f, "AROT " + FixedPose(e.x, 3) + " " + FixedPose(e.y, 3) + " " + FixedPose(e.z, 3));
         } else {
             keptLines(SLOT_POS);
-            Put(f, "HEADING " + Fixed(v->place.hdg * DEG, 2));
+            Put(f, "HEADING " + FixedPose(v->place.hdg * DEG, 2));
             keptLines(SLOT_HEADING);
             keptLines(SLOT_ALT);
         }
@@ -344,15 +377,15 @@ void DefaultSaveLines(Vessel *v, File *f) {
             keptLines(SLOT_ELEMENTS);
         } else {
             const VECTOR3 &r = v->place.rpos, &u = v->place.rvel;
-            Put(f, "RPOS " + Fixed(r.x, 3) + " " + Fixed(r.y, 3) + " " + Fixed(r.z, 3));
-            Put(f, "RVEL " + Fixed(u.x, 4) + " " + Fixed(u.y, 4) + " " + Fixed(u.z, 4));
+            Put(f, "RPOS " + FixedPose(r.x, 3) + " " + FixedPose(r.y, 3) + " " + FixedPose(r.z, 3));
+            Put(f, "RVEL " + FixedPose(u.x, 4) + " " + FixedPose(u.y, 4) + " " + FixedPose(u.z, 4));
         }
         VECTOR3 e = world::EulerFromMatrix(v->parent ? GlobalRot(v) : v->place.Rgl) * DEG;
-        Put(f, "AROT " + Fixed(e.x, 3) + " " + Fixed(e.y, 3) + " " + Fixed(e.z, 3));
+        Put(f, "AROT " + FixedPose(e.x, 3) + " " + FixedPose(e.y, 3) + " " + FixedPose(e.z, 3));
         keptLines(SLOT_AROT);
         const VECTOR3 &w = v->place.vrot;
         if (length2(w) > 1e-8)
-            Put(f, "VROT " + Fixed(w.x * DEG, 4) + " " + Fixed(w.y * DEG, 4) + " " + Fixed(w.z * DEG, 4));
+            Put(f, "VROT " + FixedPose(w.x * DEG, 4) + " " + FixedPose(w.y * DEG, 4) + " " + FixedPose(w.z * DEG, 4));
         keptLines(SLOT_VROT);
     }
     if (v->parent && v->ownPoint && v->parentPoint) {

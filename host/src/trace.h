@@ -13,7 +13,9 @@
 #include <OrbiterAPI.h>
 
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <iosfwd>
+#include <utility>
 
 namespace host {
 namespace trace {
@@ -29,6 +31,16 @@ void SetTime(double simt);
 
 void Emit(const char *call, const char *vessel, nlohmann::json args);
 void Emit(const char *call, const char *vessel, nlohmann::json args, nlohmann::json ret);
+// Arguments written in braces ({a, b}, {ref}, {}) are always the array of
+// them. Taken as one json, a single json element would be copied, not
+// wrapped, by some compilers (clang), and {} would be an object.
+inline void Emit(const char *call, const char *vessel, std::initializer_list<nlohmann::json> args) {
+    Emit(call, vessel, nlohmann::json(nlohmann::json::array_t(args)));
+}
+inline void Emit(const char *call, const char *vessel, std::initializer_list<nlohmann::json> args,
+                 nlohmann::json ret) {
+    Emit(call, vessel, nlohmann::json(nlohmann::json::array_t(args)), std::move(ret));
+}
 
 // While alive, nothing is recorded: for the host's and the tools' own calls
 // through the API (a tool looking a vessel up, the host logging a module).

@@ -4,12 +4,16 @@
 #include "Host.h"
 #include "Internal.h"
 #include "Scenario.h"
+#include "trace.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -48,6 +52,18 @@ TEST(FixedFormat, WritesWhatPrintfWrites) {
             std::snprintf(want, sizeof want, "%.*f", n, v);
             ASSERT_EQ(host::Fixed(v, n), want) << v << " with " << n << " decimals";
         }
+}
+
+// The pose lines drop the sign of a value that rounds to zero, and only then.
+TEST(FixedFormat, PoseLinesWriteNoSignedZero) {
+    struct Case {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {{-1e-12, 3, "0.000"}, {-0.0, 2, "0.00"},     {-0.0004, 3, "0.000"}, {-0.0006, 3, "-0.001"},
+                 {-0.4, 0, "0"},       {-12.5, 1, "-12.5"}, {1e-12, 3, "0.000"}};
+    for (const Case &c : cases) EXPECT_EQ(host::FixedPose(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(host::Fixed(-1e-12, 3), "-0.000");
 }
 
 TEST(ConfigFloatFormat, IsSixSignificantDigits) {
@@ -225,6 +241,52 @@ TEST(DefaultParser, AttachedIsHeldUntilAllVesselsExist) {
     EXPECT_EQ(v.attachC, 1);
     EXPECT_EQ(v.attachP, 3);
     EXPECT_EQ(v.attachParent, "SH-03");
+}
+
+// Arguments written in braces are the array of them with every compiler: one
+// JSON element is wrapped, not copied (clang once copied it), and no
+// arguments are an empty array.
+TEST(TraceRecord, BracedArgumentsAreAlwaysAnArray) {
+    std::ostringstream out;
+    host::trace::SetStream(&out);
+    const nlohmann::json ref = 3, vec = nlohmann::json::array({1, 2, 3}), obj = {{"status", 1}};
+    HOST_TRACE("One", "V", {ref});
+    HOST_TRACE("Vector", "V", {vec}, true);
+    HOST_TRACE("Object", "V", {obj});
+    HOST_TRACE("Two", "V", {ref, "x"});
+    HOST_TRACE("None", "V", {});
+    HOST_TRACE("Given", "V", nlohmann::json::array({vec}));
+    host::trace::SetStream(nullptr);
+    std::vector<nlohmann::json> args;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) args.push_back(nlohmann::json::parse(line)["args"]);
+    EXPECT_EQ(args, (std::vector<nlohmann::json>{nlohmann::json::parse("[3]"), nlohmann::json::parse("[[1,2,3]]"),
+                                                   nlohmann::json::parse(R"([{"status":1}])"),
+                                                   nlohmann::json::parse(R"([3,"x"])"), nlohmann::json::array(),
+                                                   nlohmann::json::parse("[[1,2,3]]")}));
+}
+
+// A value the scan reads but that is no finite number leaves the status
+// record alone; the line is kept and written back as read.
+TEST(DefaultParser, RefusesValuesThatAreNotFinite) {
+    struct Case {
+        const char *line;
+        host::Slot slot;
+    } cases[] = {
+        {"POS -80.6041 1e999", host::SLOT_POS}, {"POS nan 28.6", host::SLOT_POS},
+        {"HEADING inf", host::SLOT_HEADING},    {"ALT -inf", host::SLOT_ALT},
+        {"AROT nan 0 0", host::SLOT_AROT},      {"VROT 0 0 1e400", host::SLOT_VROT},
+        {"RPOS 1 2 inf", host::SLOT_RPOS},      {"RVEL nan 0 0", host::SLOT_RVEL},
+    };
+    for (const Case &c : cases) {
+        Vessel v;
+        VESSELSTATUS2 st = Fresh();
+        host::DefaultParseLine(&v, "STATUS Landed Earth", &st);
+        const VESSELSTATUS2 before = st;
+        host::DefaultParseLine(&v, c.line, &st);
+        EXPECT_EQ(std::memcmp(&st, &before, sizeof st), 0) << c.line;
+        EXPECT_EQ(v.kept[c.slot], std::vector<std::string>{c.line}) << c.line;
+    }
 }
 
 // Keywords match by prefix, without case, in the host's order: a custom key that

@@ -31,7 +31,8 @@ namespace {
 Registry MakeRegistry() {
     Registry r;
     auto noop = [](Session &, const Invocation &) {};
-    r.Add({"dt", {Param::Positive("S")}, "", noop});
+    r.Add({"dt", {Param::NonNegative("S")}, "", noop});
+    r.Add({"run", {Param::Positive("S")}, "", noop});
     r.Add({"step", {Param::Count("N")}, "", noop});
     r.Add({"print", {Param::Word("NAME").Optional()}, "", noop});
     r.Add({"family", {Param::Word("NAME"), Param::Word("CALL"), Param::Words("ARGS")}, "", noop,
@@ -93,7 +94,8 @@ TEST(HostsimScript, ReadsCommandsWithTheirLinesAndArguments) {
         "type 1003  12.55  and more # typed\n"
         "echo  a#b   c \n"
         "family Pad1 CommandVector 3 1 2 3\n";
-    std::vector<Invocation> c = ParseScript(text, "demo.hsim", MakeRegistry());
+    const Registry registry = MakeRegistry();  // the invocations point into it
+    std::vector<Invocation> c = ParseScript(text, "demo.hsim", registry);
     ASSERT_EQ(c.size(), 6u);
     EXPECT_EQ(c[0].spec->name, "dt");
     EXPECT_EQ(c[0].Where(), "demo.hsim:3");
@@ -121,12 +123,14 @@ TEST(HostsimScript, BadLinesNameFileLineAndFault) {
         {"step -1", "demo.hsim:1: step: N must be a whole number >= 0, got '-1'"},
         {"step 1.5", "demo.hsim:1: step: N must be a whole number >= 0, got '1.5'"},
         {"step 99999999999", "demo.hsim:1: step: N must be a whole number >= 0, got '99999999999'"},
-        {"dt abc", "demo.hsim:1: dt: S must be a number > 0, got 'abc'"},
-        {"dt 0", "demo.hsim:1: dt: S must be a number > 0, got '0'"},
-        {"dt -0.02", "demo.hsim:1: dt: S must be a number > 0, got '-0.02'"},
-        {"dt nan", "demo.hsim:1: dt: S must be a number > 0, got 'nan'"},
-        {"dt inf", "demo.hsim:1: dt: S must be a number > 0, got 'inf'"},
-        {"dt 0.02s", "demo.hsim:1: dt: S must be a number > 0, got '0.02s'"},
+        {"dt abc", "demo.hsim:1: dt: S must be a number >= 0, got 'abc'"},
+        {"dt -0.02", "demo.hsim:1: dt: S must be a number >= 0, got '-0.02'"},
+        {"dt nan", "demo.hsim:1: dt: S must be a number >= 0, got 'nan'"},
+        {"dt inf", "demo.hsim:1: dt: S must be a number >= 0, got 'inf'"},
+        {"dt 0.02s", "demo.hsim:1: dt: S must be a number >= 0, got '0.02s'"},
+        {"run 0", "demo.hsim:1: run: S must be a number > 0, got '0'"},
+        {"run -1", "demo.hsim:1: run: S must be a number > 0, got '-1'"},
+        {"run inf", "demo.hsim:1: run: S must be a number > 0, got 'inf'"},
         {"print a b", "demo.hsim:1: print: too many arguments (usage: print [NAME])"},
         {"type x hello", "demo.hsim:1: type: ID must be a whole number, got 'x'"},
         {"type 7", "demo.hsim:1: type: missing TEXT (usage: type ID TEXT)"},
@@ -147,6 +151,7 @@ TEST(HostsimScript, BadLinesNameFileLineAndFault) {
         {"save /no/such/folder/x.scn", "demo.hsim:1: save: cannot write '/no/such/folder/x.scn': no folder '/no/such/folder'"},
     };
     for (const auto &c : cases) EXPECT_THAT(ScriptFault(c.text), HasSubstr(c.fault)) << c.text;
+    EXPECT_EQ(ScriptFault("dt 0\nstep 2\ndt 0.0"), "") << "a step of 0 s is a paused frame";
 }
 
 TEST(HostsimFamilyCall, ArgumentsReachTheirFields) {
@@ -272,7 +277,8 @@ TEST(HostsimPlan, ResolvesScenarioNamesUnderTheInstallTree) {
     Options o;
     o.scenario = "Zelmar/Demo";
     o.sources = {{false, "step 2"}, {false, "print"}};
-    Plan plan = MakePlan(o, MakeRegistry(), root.path);
+    const Registry registry = MakeRegistry();  // the plan's commands point into it
+    Plan plan = MakePlan(o, registry, root.path);
     EXPECT_EQ(plan.scenarioPath, full);
     ASSERT_EQ(plan.commands.size(), 2u);
     EXPECT_EQ(plan.commands[0].Where(), "-c#1:1");

@@ -147,7 +147,7 @@ TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
         {{kPlain, "--script", "bad.hsim"}, "bad.hsim:4: unknown command 'stpe' (did you mean 'step'?)"},
         {{kPlain, "--script", "arity.hsim"}, "arity.hsim:1: step: missing N (usage: step N)"},
         {{kPlain, "-c", "print a b"}, "-c#1:1: print: too many arguments (usage: print [NAME])"},
-        {{kPlain, "-c", "step 1", "-c", "dt abc"}, "-c#2:1: dt: S must be a number > 0, got 'abc'"},
+        {{kPlain, "-c", "step 1", "-c", "dt abc"}, "-c#2:1: dt: S must be a number >= 0, got 'abc'"},
         {{kPlain, "-c", "family GL-01 Command"}, "Command takes 1 argument"},
         {{kPlain, "--dt", "fast"}, "--dt must be a number > 0, got 'fast'"},
         {{kPlain, "--script", "none.hsim"}, "cannot read script 'none.hsim': No such file or directory"},
@@ -188,6 +188,10 @@ TEST_F(HostsimRun, FailedRunWritesNoFile) {
         {{kPlain, "-c", "focus Nobody"}, "-c#1:1: unknown vessel 'Nobody'"},
         {{kPlain, "-c", "delete Nobody"}, "-c#1:1: unknown vessel 'Nobody'"},
         {{kPlain, "-c", "pose Nobody"}, "-c#1:1: unknown vessel 'Nobody'"},
+        // A run that would never end, or take more steps than one run can count.
+        {{kPlain, "-c", "dt 0", "-c", "run 1"}, "-c#2:1: run: the step length is 0 s"},
+        {{kPlain, "--dt", "1", "-c", "run 1e20"}, "-c#1:1: run: 1e+20 s at steps of 1 s is 1e+20 steps, more than"},
+        {{kPlain, "--dt", "1e-300", "-c", "run 1"}, "-c#1:1: run: 1 s at steps of 1e-300 s is 1e+300 steps"},
     };
     std::vector<std::string> before = Listing();
     for (const auto &c : cases) {
@@ -232,6 +236,44 @@ TEST_F(HostsimRun, FamilyCallsOnTheTowers) {
     EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
     EXPECT_THAT(r.out, HasSubstr("vessels   Pad1 (Zelmar\\ZelmarGRVKtower1), Pad1_t2"));
     EXPECT_THAT(r.out, testing::ContainsRegex("t=[0-9.]+ s  Pad1: animation [0-9]+ at 1"));
+}
+
+// A step length of 0 s makes paused frames: the clock stands, and a moving
+// platform is still shown where it is on every frame.
+TEST_F(HostsimRun, PausedFramesOfZeroSeconds) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    Result r = Run({kFixtures + "/Tower.scn", "-c", "family Pad1 Command 8", "-c", "dt 0", "-c", "step 3", "-c",
+                    "dt 0.5", "-c", "step 1", "--trace", "t.jsonl", "--log", "run.log"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("sim time  0.00 s to 0.50 s (4 steps)"));
+    std::vector<std::pair<double, double>> shown;  // (t, position) of platform 1
+    for (const json &rec : JsonLines(Read(Path("t.jsonl"))))
+        if (rec["call"] == "SetAnimation" && rec["vessel"] == "Pad1" && rec["args"][0] == 0)
+            shown.emplace_back(rec["t"], rec["args"][1]);
+    ASSERT_GE(shown.size(), 4u);
+    std::vector<std::pair<double, double>> last(shown.end() - 4, shown.end());
+    EXPECT_EQ(last, (std::vector<std::pair<double, double>>{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {0.5, 0.45}}));
+}
+
+// The simulator's files are in the ANSI code page: names and typed text that
+// are not UTF-8 are printed with U+FFFD for each such byte, and the run goes on.
+TEST_F(HostsimRun, TextThatIsNotUtf8IsPrintedWithReplacements) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    std::string scn = Read(kFixtures + "/Tower.scn");
+    for (size_t p; (p = scn.find("Pad1")) != std::string::npos;) scn.replace(p, 4, "Pad\xe9");
+    Write("latin1.scn", scn);
+    const std::string name = "Pad\xe9", shown = "Pad\xef\xbf\xbd";
+    Result r = Run({"latin1.scn", "-c", "print " + name, "-c", "pose " + name, "-c", "family " + name + " QueryInt 3",
+                    "-c", "editor " + name, "-c", "page Main tower", "-c", "type 1014 5\xb0", "-c",
+                    "dialog " + name, "--log", "run.log", "-q"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<json> printed = JsonLines(r.out);
+    ASSERT_EQ(printed.size(), 7u);  // print, pose, family, editor, page, type, dialog
+    EXPECT_EQ(printed[0]["name"], shown);
+    EXPECT_EQ(printed[1]["name"], shown);
+    EXPECT_EQ(printed[2]["vessel"], shown);
+    EXPECT_EQ(printed[3]["vessel"], shown);
+    EXPECT_EQ(printed[5]["typed"], "5\xef\xbf\xbd");
 }
 
 // A run ended by a signal (as a crash in module code would end it) leaves no

@@ -297,6 +297,37 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"lights switch kept as read", "  LIGHTS 7\n", "LIGHTS", "7"},
         LoadCase{"a state outside 0..3", "  PLATFORM3 -1 0.3\n", "PLATFORM3", "-1 0.3000"}));
 
+// Corrupt values: one that is not a number, or a rate that never brings a
+// platform to an end, leaves its member alone; a position beyond the travel
+// stands at its end; a huge rate is written exactly.
+INSTANTIATE_TEST_SUITE_P(
+    Corrupt, LoadedLines,
+    ::testing::Values(
+        LoadCase{"elevation not a number", "  G_ELEVATION nan\n", "G_ELEVATION", "6.0"},
+        LoadCase{"elevation infinite", "  G_ELEVATION inf\n", "G_ELEVATION", "50.0"},
+        LoadCase{"position and rate not numbers", "  PLATFORM1 0 nan nan\n", "PLATFORM1", "0 0.0000 0.0750"},
+        LoadCase{"position not a number, rate read", "  PLATFORM1 3 -nan 0.9\n", "PLATFORM1", "3 0.0000 0.9000"},
+        LoadCase{"negative rate", "  PLATFORM1 3 0.5 -0.1\n", "PLATFORM1", "3 0.5000 0.0750"},
+        LoadCase{"zero rate", "  PLATFORM1 2 0.5 0\n", "PLATFORM1", "2 0.5000 0.0750"},
+        LoadCase{"infinite rate", "  PLATFORM1 3 0.5 inf\n", "PLATFORM1", "3 0.5000 0.0750"},
+        LoadCase{"position beyond the open end", "  PLATFORM3 -5 7\n", "PLATFORM3", "-5 1.0000"},
+        LoadCase{"position before the closed end", "  PLATFORM2 2 -0.25\n", "PLATFORM2", "2 0.0000"},
+        LoadCase{"huge position keeps the rate", "  PLATFORM1 0 1e300 0.0750\n", "PLATFORM1", "0 1.0000 0.0750"},
+        LoadCase{"huge rate written exactly", "  PLATFORM1 3 0.5 1e300\n", "PLATFORM1",
+                 "3 0.5 1.0000000000000001e+300"}));
+
+// A corrupt rate or position never leaves a moving platform short of an end.
+TEST(MainTowerScenario, ACorruptLoadedRateStillBringsThePlatformToItsEnd) {
+    Session s;
+    s.Load(Tower("Pad1", "  PLATFORM1 3 0.5 -0.1\n  PLATFORM2 2 nan\n  PLATFORM3 3 7\n"));
+    s.Step(1.0, 6);
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM1"), "3 0.9500 0.0750") << "0.5 + 6 s at 0.075/s";
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM2"), "0 0.0000");
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM3"), "1 1.0000");
+    s.Step(1.0, 2);
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM1"), "1 1.0000 0.0750");
+}
+
 TEST(MainTowerScenario, OtherLinesGoToTheHostParser) {
     Session s;
     s.Load(Tower("Pad1", "  PLATFORMS 1 0.5\n  CURSTATE 3\n"));
@@ -310,13 +341,14 @@ TEST(MainTowerScenario, OtherLinesGoToTheHostParser) {
 
 TEST(MainTowerScenario, AHugeLoadedValueNeverOverflowsTheLineBuffer) {
     Session s;
-    s.Load(Tower("Pad1", "  PLATFORM1 3 1e300 0.5\n  PLATFORM3 0 -1e300\n"));
+    s.Load(Tower("Pad1", "  PLATFORM1 3 0.25 1.5e300\n  PLATFORM3 0 -1e300\n"));
     std::string p1 = s.Line("Pad1", "PLATFORM1");
     std::string p3 = s.Line("Pad1", "PLATFORM3");
-    EXPECT_EQ(p1.size(), 255u);
-    EXPECT_EQ(p1.compare(0, 4, "3 10"), 0);
-    EXPECT_EQ(p3.size(), 255u);
-    EXPECT_EQ(p3.compare(0, 5, "0 -10"), 0);
+    EXPECT_LT(p1.size(), 256u);
+    EXPECT_EQ(p1, "3 0.25 1.5000000000000001e+300") << "the rate is written exactly, the position too";
+    EXPECT_EQ(p3, "0 0.0000");
+    s.Reload();
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM1"), p1);
 }
 
 TEST(MainTowerScenario, LoadingShowsTheStateWithoutReGrounding) {

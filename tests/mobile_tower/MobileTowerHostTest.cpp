@@ -451,6 +451,20 @@ TEST(MobileTowerScenario, WorkedExamplesRoundTripAndGoOn) {
     EXPECT_EQ(s.Host().Describe("P2_t2")["animations"][0]["state"], 0.0);
 }
 
+// A rail position that is not a number is corrupt: the tower keeps its own
+// (0 m) and drives from there to the loaded target, telling real positions.
+TEST(MobileTowerScenario, ACorruptRailPositionIsIgnoredAndTheTowerMovesOn) {
+    MobileSession s;
+    s.Load(Recorder("P1") + Mobile("P1_t2", "  CURSTATE 300 nan 0 0\n"));
+    EXPECT_EQ(s.SavedLine("P1_t2", "CURSTATE"), "300.00 0.00 0.00 0.00");
+    s.Step(1.0, 130);
+    std::vector<Notice> told = s.Notices("P1");
+    ASSERT_GE(told.size(), 100u);
+    for (const Notice &n : told) ASSERT_TRUE(std::isfinite(n.value));
+    EXPECT_GT(told.back().value, 150.0);
+    EXPECT_LT(told.back().value, 300.0);
+}
+
 // ---------------------------------------------------------------------------
 // The rig's stages, as the host poses the mesh groups
 

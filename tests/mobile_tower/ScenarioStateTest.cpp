@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"StopsAtUnreadable", "CURSTATE 300 abc 5 6", true, 9, 0.25, 300, 2, 3, 4},
         ReadCase{"NothingToRead", "PLATFORMS", true, 9, 0.25, 1, 2, 3, 4},
         ReadCase{"NegativeAndOutOfRange", "PLATFORMS -1 7.5", true, -1, 7.5, 1, 2, 3, 4},
+        ReadCase{"PositionNotANumber", "PLATFORMS 3 nan", true, 3, 0.25, 1, 2, 3, 4},
+        ReadCase{"RailNotANumber", "CURSTATE 300 nan 0 0", true, 9, 0.25, 300, 2, 0, 0},
+        ReadCase{"RailInfinite", "CURSTATE inf 5 -inf infinity", true, 9, 0.25, 1, 5, 3, 4},
+        ReadCase{"RailAllCorrupt", "CURSTATE nan NAN -nan nan(1)", true, 9, 0.25, 1, 2, 3, 4},
         // Only at the start of a line; other lines go to the host.
         ReadCase{"NotAtStart", "  PLATFORMS 1 1", false, 9, 0.25, 1, 2, 3, 4},
         ReadCase{"OtherKeyword", "STATUS Landed Earth", false, 9, 0.25, 1, 2, 3, 4},

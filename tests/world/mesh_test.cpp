@@ -209,6 +209,16 @@ TEST(ParseMesh, MalformedFilesAreRejected) {
         "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 3\n",  // index out of range
         "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1\n",    // two indices
         "MSHX1\nGROUPS 1\nGEOM 70000 0\n",                       // too many vertices
+        // Counts and indices beyond what the reader may take (no cast, no reservation).
+        "MSHX1\nGROUPS 1\nGEOM 3 1e18\n0 0 0\n1 0 0\n0 0 1\n0 1 2\n",
+        "MSHX1\nGROUPS 1\nGEOM 3 1000000000\n0 0 0\n1 0 0\n0 0 1\n0 1 2\n",  // ends inside the triangles
+        "MSHX1\nGROUPS 1\nGEOM 1e300 1\n",
+        "MSHX1\nGROUPS 1e18\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 2\n",
+        "MSHX1\nGROUPS nan\n",
+        "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 nan 2\n",
+        "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 inf\n",
+        "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 2\nMATERIALS 1e300\nM\n",
+        "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 2\nMATERIALS 0\nTEXTURES 1e19\nt\n",
         "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 2\nMATERIALS 1\nM\nMATERIAL M\n1 1 1\n",
     };
     for (const char *text : bad) {
@@ -220,6 +230,17 @@ TEST(ParseMesh, MalformedFilesAreRejected) {
     MeshData m;
     std::string err;
     EXPECT_TRUE(Parse("MSHX1\r\n" + body, m, &err)) << err;
+    // A MATERIAL or TEXTURE index that is no count is skipped, as an unreadable one.
+    ASSERT_TRUE(Parse("MSHX1\nGROUPS 1\nMATERIAL 1e300\nTEXTURE nan\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 2\n", m,
+                      &err))
+        << err;
+    EXPECT_EQ(m.groups[0].material, 0u);
+    EXPECT_EQ(m.groups[0].texture, 0u);
+    // A group whose GEOM counts are not numbers is dropped, as an unreadable one.
+    ASSERT_TRUE(Parse("MSHX1\nGROUPS 2\nGEOM nan 1\nLABEL B\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 2\n", m, &err))
+        << err;
+    ASSERT_EQ(m.groups.size(), 1u);
+    EXPECT_EQ(m.groups[0].label, "B");
     EXPECT_FALSE(LoadMeshFile(Fixture("no_such.msh"), m, &err));
     EXPECT_NE(err.find("no_such.msh"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
 namespace hostsim {
 
@@ -17,12 +18,23 @@ namespace {
 
 using nlohmann::json;
 
+// As many steps as "step N" takes at most.
+const double MAX_RUN_STEPS = 2147483647.0;
+
 void RunFor(Session &s, double seconds) {
     // Whole steps of dt, then one shorter step for the remainder, so that
     // "run S" always advances the simulation by exactly S seconds. The
     // tolerance keeps 10 / 0.02 at 500 steps despite rounding.
     double dt = s.dt();
-    auto whole = static_cast<long>(std::floor(seconds / dt + 1e-9));
+    if (dt <= 0) throw RunError("run: the step length is 0 s, so S seconds would never pass (use step N, or dt S > 0 first)");
+    double steps = std::floor(seconds / dt + 1e-9);
+    if (!(steps <= MAX_RUN_STEPS)) {
+        std::ostringstream why;
+        why << "run: " << seconds << " s at steps of " << dt << " s is " << steps << " steps, more than the "
+            << static_cast<long>(MAX_RUN_STEPS) << " of one run";
+        throw RunError(why.str());
+    }
+    auto whole = static_cast<long>(steps);
     std::string what = "run " + ShortNumber(seconds) + " s";
     for (long i = 0; i < whole; ++i) {
         s.Step(dt);
@@ -84,7 +96,7 @@ void Family(Session &s, const Invocation &c) {
         line["call"] = FamilyOpName(call->op);
         line["args"] = json::array({call->a});
         line["ret"] = ret;
-        s.out() << line.dump() << "\n";
+        s.out() << JsonLine(line) << "\n";
     }
 }
 
@@ -107,12 +119,14 @@ void Print(Session &s, const Invocation &c) {
             }
             s.out() << ReadableVessel(d, s.Words(name));
         }
-        else s.out() << d.dump() << "\n";
+        else s.out() << JsonLine(d) << "\n";
     }
 }
 
 const Registration kCommands[] = {
-    Registration{{"dt", {Param::Positive("S")}, "Sets the step length [s] for step and run (default 0.02, or --dt).",
+    Registration{{"dt", {Param::NonNegative("S")},
+                  "Sets the step length [s] for step and run (default 0.02, or --dt); 0 makes\n"
+                  "paused frames, for step only.",
                   [](Session &s, const Invocation &c) { s.SetDt(c.Number(0)); }}},
     Registration{{"step", {Param::Count("N")}, "Runs N steps of the step length.",
                   [](Session &s, const Invocation &c) {
@@ -157,7 +171,7 @@ const Registration kCommands[] = {
                       s.Vessel(c.Arg(0));
                       json pose = s.host().Pose(c.Arg(0));
                       if (s.Readable()) s.out() << ReadablePose(pose, s.Words(c.Arg(0)));
-                      else s.out() << pose.dump() << "\n";
+                      else s.out() << JsonLine(pose) << "\n";
                   }}},
     Registration{{"delete", {Param::Word("NAME")}, "Deletes the vessel (its children are detached).",
                   [](Session &s, const Invocation &c) {

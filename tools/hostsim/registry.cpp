@@ -64,6 +64,11 @@ std::optional<std::string> CheckArgument(const Param &p, const std::string &arg)
         if (!v || *v <= 0) return fault("a number > 0");
         break;
     }
+    case Param::Kind::NonNegative: {
+        auto v = ParseNumber(arg);
+        if (!v || *v < 0) return fault("a number >= 0");
+        break;
+    }
     case Param::Kind::Choice:
         if (std::find(p.choices.begin(), p.choices.end(), arg) == p.choices.end())
             return fault("one of " + Join(p.choices, ", "));

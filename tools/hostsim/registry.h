@@ -38,6 +38,7 @@ struct Param {
         Count,     // a whole number >= 0
         Number,    // a finite decimal number
         Positive,  // a finite decimal number > 0
+        NonNegative,  // a finite decimal number >= 0
         Choice,    // one of `choices`
         Text,      // the rest of the line, inner spacing kept (last parameter only)
         Words,     // zero or more remaining words (last parameter only)
@@ -52,6 +53,7 @@ struct Param {
     static Param Count(std::string name) { return Make(std::move(name), Kind::Count); }
     static Param Number(std::string name) { return Make(std::move(name), Kind::Number); }
     static Param Positive(std::string name) { return Make(std::move(name), Kind::Positive); }
+    static Param NonNegative(std::string name) { return Make(std::move(name), Kind::NonNegative); }
     static Param Text(std::string name) { return Make(std::move(name), Kind::Text); }
     static Param Words(std::string name) { return Make(std::move(name), Kind::Words); }
     static Param Choice(std::string name, std::vector<std::string> choices) {

@@ -27,6 +27,15 @@ struct RunError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// j as one line of output. Text that is not UTF-8 (the simulator's files are
+// in the ANSI code page: a vessel named "Pad\xe9", a typed degree sign) shows
+// each byte that does not fit as U+FFFD, as the trace does, instead of
+// failing the run.
+template <class Json>
+std::string JsonLine(const Json &j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 class Session {
 public:
     // trace: the stream the host traces to, or null. The watch pauses the

@@ -76,7 +76,7 @@ std::optional<HudArgs> ParseHud(const std::vector<std::string> &args, std::strin
     return h;
 }
 
-void Print(Session &s, const json &j) { s.out() << j.dump() << "\n"; }
+void Print(Session &s, const json &j) { s.out() << JsonLine(j) << "\n"; }
 
 // The listing with each control's place in the window (dialog units), which
 // the readable form groups by.

@@ -225,7 +225,15 @@ void LoadScenarioFile(const std::string &pathOrName) {
 
 static void SaveVessel(Vessel *v, std::string &out) {
     std::string cls = v->className.empty() ? v->name : v->className;
-    out += v->name + ":" + cls + "\n";
+    // A class-less line names the vessel and its class at once; written
+    // "name:name" it could pass the 255 characters the loader reads.
+    std::string header = cls == v->name && 2 * v->name.size() + 1 > 255 ? v->name : v->name + ":" + cls;
+    // Any other header past them (a vessel created at run time with a long
+    // name and class) would make a file that no loader reads back.
+    if (header.size() > 255)
+        throw hostsim::Error("vessel \"" + v->name + "\" cannot be saved: its line \"" + header +
+                             "\" is longer than the 255 characters a scenario loader reads");
+    out += header + "\n";
     if (v->verbatim) {
         // Written back as read; a comment-only line keeps its place, indented as a body line.
         for (const std::string &l : v->rawBody) {

@@ -27,7 +27,7 @@ LightEmitter *VESSEL::AddPointLight(const VECTOR3 &pos, double range, double att
     LightEmitter *r = nullptr;
     if (v && host::Finite("AddPointLight", v, {pos.x, pos.y, pos.z, range, att0, att1, att2})) {
         v->lights.push_back(
-            std::make_unique<PointLight>(v->Handle(), pos, range, att0, att1, att2, diffuse, specular, ambient));
+            std::make_shared<PointLight>(v->Handle(), pos, range, att0, att1, att2, diffuse, specular, ambient));
         r = v->lights.back().get();
         host::Touched(v);
     }
@@ -44,7 +44,7 @@ LightEmitter *VESSEL::AddSpotLight(const VECTOR3 &pos, const VECTOR3 &dir, doubl
     LightEmitter *r = nullptr;
     if (v && host::Finite("AddSpotLight", v,
                           {pos.x, pos.y, pos.z, dir.x, dir.y, dir.z, range, att0, att1, att2, umbra, penumbra})) {
-        v->lights.push_back(std::make_unique<SpotLight>(v->Handle(), pos, dir, range, att0, att1, att2, umbra,
+        v->lights.push_back(std::make_shared<SpotLight>(v->Handle(), pos, dir, range, att0, att1, att2, umbra,
                                                         penumbra, diffuse, specular, ambient));
         r = v->lights.back().get();
         host::Touched(v);

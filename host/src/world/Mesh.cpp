@@ -1,5 +1,6 @@
 #include "world/Mesh.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,27 @@ bool StartsWith(const std::string &line, const char *prefix) {
     return line.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+
+// A count or index read as a number: at least 0 and at most max (NaN is
+// neither), taken whole. False for any other value, which must not be cast.
+bool WholeNumber(double v, double max, long &out) {
+    if (!(v >= 0 && v <= max)) return false;
+    out = static_cast<long>(v);
+    return true;
+}
+
+// The most items of a list read ahead from its count: a count is only the
+// file's word for it, the items themselves are read one line at a time.
+const long RESERVE_LIMIT = 65536;
+const double COUNT_MAX = 2147483647.0;
+
+// A line kept as text and written back (a directive, a material name),
+// without the further '\r' a line may end in: written before an LF it would
+// read back as another text.
+std::string TextOf(std::string line) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
 
 // Reads numbered lines of a stream, with trailing '\r' removed.
 class LineReader {
@@ -133,8 +155,8 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
             out.staticMesh = true;
         } else if (StartsNoCase(line, "GROUPS")) {
             double v;
-            if (ReadNumbers(line.c_str() + 6, &v, 1) != 1 || v < 0) return Fail(error, r.Number(), "bad GROUPS line");
-            ngroups = static_cast<long>(v);
+            if (ReadNumbers(line.c_str() + 6, &v, 1) != 1 || !WholeNumber(v, COUNT_MAX, ngroups))
+                return Fail(error, r.Number(), "bad GROUPS line");
             break;
         }
     }
@@ -152,27 +174,34 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
             if (!r.Next(line)) return Fail(error, r.Number(), "file ends before GEOM of group " + std::to_string(g));
             if (StartsNoCase(line, "GEOM")) {
                 double v[2];
-                if (ReadNumbers(line.c_str() + 4, v, 2) != 2 || v[0] < 0 || v[1] < 0) {
+                if (ReadNumbers(line.c_str() + 4, v, 2) != 2 || !(v[0] >= 0) || !(v[1] >= 0)) {
                     dropped = true;
+                } else if (v[0] > 65535) {
+                    return Fail(error, r.Number(), "more than 65535 vertices in a group");
+                } else if (!WholeNumber(v[1], COUNT_MAX, nt)) {
+                    return Fail(error, r.Number(), "more triangles than a group can hold");
                 } else {
                     nv = static_cast<long>(v[0]);
-                    nt = static_cast<long>(v[1]);
                 }
                 break;
             }
             if (StartsNoCase(line, "MATERIAL")) {
                 double v;
-                if (ReadNumbers(line.c_str() + 8, &v, 1) == 1 && v >= 0) grp.material = static_cast<unsigned>(v);
+                long index;
+                if (ReadNumbers(line.c_str() + 8, &v, 1) == 1 && WholeNumber(v, 4294967295.0, index))
+                    grp.material = static_cast<unsigned>(index);
             } else if (StartsNoCase(line, "TEXTURE")) {
                 double v;
-                if (ReadNumbers(line.c_str() + 7, &v, 1) == 1 && v >= 0) grp.texture = static_cast<unsigned>(v);
+                long index;
+                if (ReadNumbers(line.c_str() + 7, &v, 1) == 1 && WholeNumber(v, 4294967295.0, index))
+                    grp.texture = static_cast<unsigned>(index);
             } else if (StartsNoCase(line, "LABEL")) {
                 grp.label = WordAfter(line, 5);
             } else if (StartsNoCase(line, "NONORMAL")) {
                 noNormal = true;
             } else if (StartsNoCase(line, "ZBIAS") || StartsNoCase(line, "TEXWRAP") || StartsNoCase(line, "FLAG") ||
                        StartsNoCase(line, "FLIP") || StartsNoCase(line, "STATIC") || StartsNoCase(line, "DYNAMIC")) {
-                grp.directives.push_back(line);
+                grp.directives.push_back(TextOf(line));
             }
         }
         material = grp.material;
@@ -202,14 +231,14 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
         }
         if (allNormals && nv > 0) grp.normals = std::move(normals);
         if (allUV && nv > 0) grp.texcoords = std::move(uv);
-        grp.triangles.reserve(nt);
+        grp.triangles.reserve(std::min(nt, RESERVE_LIMIT));
         for (long i = 0; i < nt; ++i) {
             if (!r.Next(line)) return Fail(error, r.Number(), "file ends inside the triangles of group " + std::to_string(g));
             double v[3];
             if (ReadNumbers(line.c_str(), v, 3) != 3) return Fail(error, r.Number(), "triangle needs 3 indices");
             std::array<unsigned, 3> t;
             for (int k = 0; k < 3; ++k) {
-                if (v[k] < 0 || v[k] >= nv) return Fail(error, r.Number(), "triangle index out of range");
+                if (!(v[k] >= 0 && v[k] < nv)) return Fail(error, r.Number(), "triangle index out of range");
                 t[k] = static_cast<unsigned>(v[k]);
             }
             grp.triangles.push_back(t);
@@ -220,11 +249,12 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
     if (!r.Next(line)) return true;
     if (StartsWith(line, "MATERIALS")) {
         double v;
-        if (ReadNumbers(line.c_str() + 9, &v, 1) != 1 || v < 0) return Fail(error, r.Number(), "bad MATERIALS line");
-        long m = static_cast<long>(v);
+        long m;
+        if (ReadNumbers(line.c_str() + 9, &v, 1) != 1 || !WholeNumber(v, COUNT_MAX, m))
+            return Fail(error, r.Number(), "bad MATERIALS line");
         for (long i = 0; i < m; ++i) {
             if (!r.Next(line)) return Fail(error, r.Number(), "file ends inside the material names");
-            out.materialNames.push_back(line);
+            out.materialNames.push_back(TextOf(line));
         }
         for (long i = 0; i < m; ++i) {
             MeshMaterial mat;
@@ -242,8 +272,9 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
     if (!r.Next(line)) return true;
     if (StartsWith(line, "TEXTURES")) {
         double v;
-        if (ReadNumbers(line.c_str() + 8, &v, 1) != 1 || v < 0) return Fail(error, r.Number(), "bad TEXTURES line");
-        long t = static_cast<long>(v);
+        long t;
+        if (ReadNumbers(line.c_str() + 8, &v, 1) != 1 || !WholeNumber(v, COUNT_MAX, t))
+            return Fail(error, r.Number(), "bad TEXTURES line");
         for (long i = 0; i < t; ++i) {
             if (!r.Next(line)) return Fail(error, r.Number(), "file ends inside the texture list");
             std::istringstream s(line);

@@ -1,0 +1,206 @@
+#include "FuzzRoot.h"
+
+#include "Host.h"
+#include "world/Mesh.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+namespace {
+
+struct NullBuffer : std::streambuf {
+    int overflow(int c) override { return c; }
+};
+
+// The mesh at from written to to with every group cut to one triangle: the
+// groups, their labels and materials stay (the towers animate them by
+// number), and the host reads the file in a fraction of the time the full
+// geometry takes, on every session.
+void LightMesh(const fs::path &from, const fs::path &to) {
+    fs::create_directories(to.parent_path());
+    host::world::MeshData mesh;
+    std::string error;
+    if (from.extension() != ".msh" || !host::world::LoadMeshFile(from.string(), mesh, &error)) {
+        fs::copy_file(from, to);
+        return;
+    }
+    for (host::world::MeshGroup &g : mesh.groups) {
+        g.vertices.resize(3, _V(0, 0, 0));
+        if (!g.normals.empty()) g.normals.resize(3, _V(0, 1, 0));
+        if (!g.texcoords.empty()) g.texcoords.resize(3);
+        g.triangles.assign(1, {0u, 1u, 2u});
+    }
+    std::ofstream out(to, std::ios::binary);
+    host::world::WriteMesh(out, mesh);
+}
+
+struct Tree {
+    std::string path;
+    Tree() {
+        char pattern[] = "/tmp/zelmar-fuzz-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        path = pattern;
+        const fs::path build = ZELMAR_ROOT;
+        fs::create_directories(path + "/Modules");
+        for (const auto &e : fs::directory_iterator(build / "Modules")) {
+            fs::create_symlink(e.path(), path + "/Modules/" + e.path().filename().string());
+            // Held for the whole process: libFuzzer keeps reading the coverage
+            // counters of every library it saw loaded, so the host's unloading
+            // of a module at the end of a session must not unmap it.
+            if (e.path().extension() == ".so") dlopen(e.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+        }
+        fs::copy(build / "Config", path + "/Config", fs::copy_options::recursive);
+        if (fs::exists(build / "Meshes"))
+            for (const auto &e : fs::recursive_directory_iterator(build / "Meshes"))
+                if (e.is_regular_file()) LightMesh(e.path(), path + "/Meshes/" + fs::relative(e.path(), build / "Meshes").string());
+        fs::create_directories(path + "/Scenarios");
+    }
+    ~Tree() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::string Save(hostsim::Host &host, const std::string &name) {
+    const std::string file = Root() + "/Scenarios/" + name;
+    host.SaveScenario(file);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The blocks of a save, split after each line "END" (the first block holds
+// the environment and the ship list's header).
+std::vector<std::vector<std::string>> Blocks(const std::string &text) {
+    std::vector<std::vector<std::string>> blocks(1);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        blocks.back().push_back(line);
+        if (line == "END") blocks.emplace_back();
+    }
+    return blocks;
+}
+
+bool Hung(const std::vector<std::string> &block) {
+    for (const std::string &l : block)
+        if (l.compare(0, 11, "  ATTACHED ") == 0) return true;
+    return false;
+}
+
+// Both saves with the pose and attachment lines of a vessel that hangs from
+// a parent in either of them left out. The host works a child's pose out from
+// its parent's attachment point, which the parent may move only on its next
+// step, and writes it rounded; and a tower attaches its mobile tower once,
+// when it is made, so a point that another vessel of the scenario took then
+// is free after a reload (the modules' rule, not the files'). Every other
+// line must come back as it was.
+void WithoutHungPoses(std::string &first, std::string &second) {
+    std::vector<std::vector<std::string>> a = Blocks(first), b = Blocks(second);
+    auto strip = [](const std::vector<std::string> &block, bool hung) {
+        std::string out;
+        for (const std::string &l : block) {
+            bool pose = false;
+            for (const char *k : {"  POS ", "  HEADING ", "  ALT ", "  AROT ", "  ATTACHED "})
+                pose = pose || l.compare(0, std::strlen(k), k) == 0;
+            if (!(hung && pose)) out += l + "\n";
+        }
+        return out;
+    };
+    std::string x, y;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        static const std::vector<std::string> none;
+        const std::vector<std::string> &p = i < a.size() ? a[i] : none, &q = i < b.size() ? b[i] : none;
+        const bool hung = Hung(p) || Hung(q);
+        x += strip(p, hung);
+        y += strip(q, hung);
+    }
+    first = x;
+    second = y;
+}
+
+}  // namespace
+
+const std::string &Root() {
+    static Tree tree;
+    return tree.path;
+}
+
+void WriteFile(const std::string &relative, const std::string &text) {
+    fs::path p = fs::path(Root()) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string Text(const uint8_t *data, size_t size) { return std::string(reinterpret_cast<const char *>(data), size); }
+
+void Split(const std::string &text, std::string &first, std::string &second) {
+    size_t nul = text.find('\0');
+    first = text.substr(0, nul);
+    second = nul == std::string::npos ? "" : text.substr(nul + 1);
+}
+
+void Check(bool ok, const char *what, const std::string &text) {
+    if (ok) return;
+    std::fprintf(stderr, "FUZZ CHECK FAILED: %s\n", what);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::abort();
+}
+
+void RoundTrip(const std::string &scenario) {
+    static NullBuffer nullBuffer;
+    static std::ostream nullStream(&nullBuffer);
+    const std::string input = Root() + "/Scenarios/input.scn";
+    {
+        std::ofstream(input, std::ios::binary) << scenario;
+    }
+    std::string first, second;
+    {
+        hostsim::Host host(Root());
+        host.SetLogStream(&nullStream);
+        try {
+            host.LoadScenario(input);
+        } catch (const hostsim::Error &) {
+            return;  // refused with a message: a sound result
+        }
+        host.Step(0.25);
+        host.Step(0.0);
+        host.Step(1.0);
+        first = Save(host, "first.scn");
+    }
+    {
+        hostsim::Host host(Root());
+        host.SetLogStream(&nullStream);
+        try {
+            host.LoadScenario(Root() + "/Scenarios/first.scn");
+        } catch (const hostsim::Error &e) {
+            Check(false, (std::string("the host refuses its own save: ") + e.what()).c_str(), first);
+        }
+        second = Save(host, "second.scn");
+    }
+    std::string x = first, y = second;
+    WithoutHungPoses(x, y);
+    Check(x == y, "a saved scenario does not save back the same",
+          "--- input:\n" + scenario + "\n--- first save:\n" + first + "\n--- second save:\n" + second);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,39 @@
+// What the fuzz targets share: an install tree of their own (the built
+// modules and data of the build, linked or copied into a temporary folder) and
+// the round trip of a scenario through the stand-in host.
+#ifndef ZELMAR_FUZZ_FUZZROOT_H
+#define ZELMAR_FUZZ_FUZZROOT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// The temporary install tree, made on first use and removed at exit:
+// Modules/ (links to the build's modules), Config/ (a copy, so that a target
+// may write class files into it), Meshes/ (a copy), Scenarios/ (empty).
+const std::string &Root();
+
+// Writes text as a file under the tree (path relative to it, folders made).
+void WriteFile(const std::string &relative, const std::string &text);
+
+// The fuzz input as text, and split at its first NUL byte (second part empty
+// when there is none).
+std::string Text(const uint8_t *data, size_t size);
+void Split(const std::string &text, std::string &first, std::string &second);
+
+// Loads the scenario text in a fresh host, runs steps of 0.25 s, 0 s and 1 s
+// (a paused frame between), saves it, loads that save in another fresh host
+// and saves again at once. A scenario the host refuses
+// (hostsim::Error) ends the round trip quietly. Aborts, naming the texts, when
+// the two saves differ: what a save holds must come back unchanged (the pose
+// lines of an attached vessel aside, which the host works out from its parent).
+void RoundTrip(const std::string &scenario);
+
+// Aborts with the message (and text) when ok is false.
+void Check(bool ok, const char *what, const std::string &text = "");
+
+}  // namespace fuzz
+
+#endif
