@@ -199,7 +199,7 @@ TEST_F(Pictures, RenderOptionsChangeOnlyWhatTheyName) {
                 minX = std::min(minX, x), maxX = std::max(maxX, x);
             }
     EXPECT_GT(changed, 200);
-    const double metres = maxX - minX + 1;  // the column's width in pixels: 56 / 7 = 8 m
+    const double metres = maxX - minX + 1;  // the column's width in pixels
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (marked.image.At(x, y) != base.image.At(x, y) && (x < minX || x > maxX)) ++outside;

@@ -223,7 +223,7 @@ void Axes(Camera &c, VECTOR3 forward) {
     c.u = crossp(c.f, c.r);
 }
 
-Camera MakeCamera(const Scene &scene, const View &view, int w, int h) {
+Camera MakeCamera(const Scene &scene, const View &view, int w, int h, double rocketTop) {
     Camera c;
     c.w = w;
     c.h = h;
@@ -241,6 +241,7 @@ Camera MakeCamera(const Scene &scene, const View &view, int w, int h) {
     default: Axes(c, _V(-1, -0.75, -0.9)); break;
     }
     VECTOR3 lo = scene.fitMin, hi = scene.fitMax;
+    hi.y = std::max(hi.y, rocketTop);  // the marker is framed with the rest
     double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
     for (int k = 0; k < 8; ++k) {
         VECTOR3 p = _V(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z);
@@ -383,7 +384,7 @@ void Line(Buffers &b, double x0, double y0, double x1, double y1, double width, 
 std::vector<Triangle> RocketMarker(const Scene &scene, double height) {
     std::vector<Triangle> t;
     const int sides = 12;
-    const double radius = height / 14.0, y0 = scene.groundY, y1 = scene.groundY + height;
+    const double radius = height / 30.0, y0 = scene.groundY, y1 = scene.groundY + height;
     auto at = [&](int k, double y) {
         double a = 2 * kPi * k / sides;
         return _V(radius * std::cos(a), y, radius * std::sin(a));
@@ -428,7 +429,8 @@ void Caption(Image &image, const std::string &text) {
 Rendering Render(const Scene &scene, const View &view, const RenderOptions &options) {
     const int ss = std::max(1, options.supersample);
     const int W = options.width * ss, H = options.height * ss;
-    const Camera cam = MakeCamera(scene, view, W, H);
+    const double rocketTop = options.rocketHeight > 0 ? scene.groundY + options.rocketHeight * 1.08 : -1e300;
+    const Camera cam = MakeCamera(scene, view, W, H, rocketTop);
     Lighting light = LightingOf(scene);
     light.ambient *= options.exposure;
     light.diffuse *= options.exposure;

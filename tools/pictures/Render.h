@@ -109,7 +109,7 @@ struct RenderOptions {
     // A caption in the picture's top left corner; none when empty.
     std::string label;
     // When > 0: a rocket-sized marker, a white column this many metres tall
-    // (a seventh of that across), standing on the ground at the first
+    // (a fifteenth of that across), standing on the ground at the first
     // vessel's x = z = 0, where the main tower's launch point is.
     double rocketHeight = 0.0;
 };
