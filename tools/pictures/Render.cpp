@@ -2,9 +2,9 @@
 
 #include <cairo.h>
 
-#include "Files.h"
+#include "files/Files.h"
 #include "Host.h"
-#include "trace.h"
+#include "trace/trace.h"
 #include "world/Mesh.h"
 
 #include <algorithm>
