@@ -10,7 +10,7 @@
 // Only one host session exists at a time, so each benchmark keeps the session
 // it needs and the next one that needs another replaces it.
 #include "Host.h"
-#include "trace.h"
+#include "trace/trace.h"
 #include "frame/FamilyCodes.h"
 #include "frame/OverShip.h"
 
