@@ -1,7 +1,7 @@
 #include "Timeline.h"
 
 #include "Host.h"
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <charconv>

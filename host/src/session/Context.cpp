@@ -1,7 +1,7 @@
 // The session's log, clock and current-vessel stack.
 #include "session/Session.h"
 
-#include "context.h"
+#include "session/context.h"
 
 #include <cstdarg>
 #include <ostream>

@@ -1,7 +1,7 @@
 // Scenario reading (into the session) and writing (the saved text).
 #include "session/Session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <sys/stat.h>
 

@@ -4,8 +4,8 @@
 #define ZELMAR_HOST_SESSION_SESSION_H
 
 #include "Host.h"
-#include "Internal.h"
-#include "Scenario.h"
+#include "world/Internal.h"
+#include "scenario/Scenario.h"
 
 #include <cstdint>
 #include <deque>

@@ -6,7 +6,7 @@
 #include <OrbiterAPI.h>
 #include <VesselAPI.h>
 
-#include "Files.h"
+#include "files/Files.h"
 #include "world/Frames.h"
 #include "world/Mesh.h"
 
