@@ -154,12 +154,13 @@ public:
     // moved from where the load left it, a save writes the lines as read, so
     // that saving, loading and saving again gives the same file.
     std::vector<std::string> loadedPlace;
+    std::string placeTaken[4];  // the last POS, HEADING, ALT, AROT line the host's parser took
     bool loadedPoseKnown = false;
     double loadedPose[4] = {0, 0, 0, 0};  // lng, lat, hdg, height
     MATRIX3 loadedRpl = identity();
     // ATTACHED line waiting for all vessels to exist.
     bool attachPending = false;
-    int attachC = 0, attachP = 0;
+    long long attachC = 0, attachP = 0;
     std::string attachParent, attachLine;
 
     std::vector<std::unique_ptr<host::Attachment>> toParent, toChild;
