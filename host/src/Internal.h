@@ -247,6 +247,12 @@ void UnregisterComponent(AnimComponent *c);
 
 // The session's clock (pure: nothing but the clock is read).
 double Mjd() __attribute__((pure));
+// The dates the clock keeps to, in days either side of MJD 0: within them the
+// date still tells 0.01 s apart, the world's poses are finite numbers, and a
+// save writes a date and poses that the loader reads back. A step that would
+// leave them is refused; a scenario's date outside them is not taken.
+constexpr double kClockDays = 1e9;
+inline bool DateInRange(double mjd) { return mjd >= -kClockDays && mjd <= kClockDays; }
 double SimStep() __attribute__((pure));
 
 // The current-vessel stack (callbacks, family calls).

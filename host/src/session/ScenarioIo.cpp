@@ -133,10 +133,13 @@ void LoadScenarioFile(const std::string &pathOrName) {
     for (const ScnBlock &b : s.doc.blocks)
         if (b.name == "ENVIRONMENT") {
             double mjd;
-            if (EnvironmentMjd(b, mjd) && std::isfinite(mjd))
-                s.mjd0 = mjd;
-            else
+            if (!EnvironmentMjd(b, mjd))
                 Logf("Scenario %s: no readable date; the current time is used", path.c_str());
+            else if (!DateInRange(mjd))
+                Logf("Scenario %s: date MJD %g is not within %g days of MJD 0; the current time is used", path.c_str(),
+                     mjd, kClockDays);
+            else
+                s.mjd0 = mjd;
             break;
         }
     trace::SetTime(0);
