@@ -3,6 +3,7 @@
 // loads back and saves again the same.
 #include "Host.h"
 
+#include "tests/support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -216,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Pad1:Zelmar\\ZelmarGRVKtower1\n" + std::string(PAD) + "END\nPad1_t2:Zelmar\\ZelmarGRVKtower2\n" +
                           PAD + "  ATTACHED 0:0,Nobody\n  ATTACHED 0:0,Pad1\nEND\n",
                       "", "\"ATTACHED 0:0,Nobody\" replaced by a later \"ATTACHED 0:0,Pad1\"", "",
-                      "  ATTACHED 0:0,Nobody\n  ATTACHED 0:0,Pad1\n"}));
+                      "  ATTACHED 0:0,Nobody\n  ATTACHED 0:0,Pad1\n"}),
+    testsupport::ByWhat());
 
 }  // namespace

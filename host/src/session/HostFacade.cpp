@@ -1,7 +1,7 @@
 // hostsim::Host, the session's public face.
 #include "session/Session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 #include "ui/HostUi.h"
 
 #include <sys/stat.h>
@@ -127,6 +127,11 @@ Host::Changes Host::TakeChanges() {
 VESSEL *Host::Interface(OBJHANDLE hVessel) const {
     Vessel *v = host::VesselOf(hVessel);
     return v ? v->iface : nullptr;
+}
+
+UINT Host::AnimationCount(OBJHANDLE hVessel) const {
+    Vessel *v = host::VesselOf(hVessel);
+    return v ? (UINT)v->anims.size() : 0;
 }
 
 OBJHANDLE Host::CreateVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 &status) {

@@ -5,8 +5,8 @@
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 #include "win32/Gdi.h"
 
 #include <DrawAPI.h>
@@ -62,6 +62,20 @@ public:
 };
 
 std::set<oapi::Sketchpad *> g_pads;
+
+// A font made by oapiCreateFont: what was asked for, for the pads to note.
+class HostFont : public oapi::Font {
+public:
+    HostFont(int height, bool prop, const char *face, FontStyle style)
+        : oapi::Font(height, prop, face, static_cast<Style>(style)), height(height), prop(prop),
+          face(face ? face : ""), style(style) {}
+    int height;
+    bool prop;
+    std::string face;
+    int style;
+};
+
+std::set<oapi::Font *> g_fonts;
 
 std::string Hex(COLORREF c) {
     char buf[16];
@@ -120,14 +134,14 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
 HDC oapiGetDC(SURFHANDLE surf) {
     hostui::Surface *s = hostui::SurfaceOf(surf);
     HDC r = s ? s->dc.Handle() : nullptr;
-    HOST_TRACE("oapiGetDC", host::CurrentVesselName(), nlohmann::json::array({s ? "hud" : "invalid"}),
+    HOST_TRACE("oapiGetDC", host::CurrentVesselName(), {s ? "hud" : "invalid"},
                r ? nlohmann::json("hud") : nlohmann::json(nullptr));
     return r;
 }
 
 void oapiReleaseDC(SURFHANDLE surf, HDC hDC) {
     HOST_TRACE("oapiReleaseDC", host::CurrentVesselName(),
-               nlohmann::json::array({hostui::SurfaceOf(surf) ? "hud" : "invalid", host::trace::Text(hDC ? "hud" : nullptr)}));
+               {hostui::SurfaceOf(surf) ? "hud" : "invalid", host::trace::Text(hDC ? "hud" : nullptr)});
 }
 
 oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf) {
@@ -137,12 +151,28 @@ oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf) {
         r = new hostui::RecordingSketchpad(s);
         hostui::g_pads.insert(r);
     }
-    HOST_TRACE("oapiGetSketchpad", host::CurrentVesselName(), nlohmann::json::array({s ? "hud" : "invalid"}),
+    HOST_TRACE("oapiGetSketchpad", host::CurrentVesselName(), {s ? "hud" : "invalid"},
                r ? nlohmann::json("sketchpad") : nlohmann::json(nullptr));
     return r;
 }
 
 void oapiReleaseSketchpad(oapi::Sketchpad *skp) {
-    HOST_TRACE("oapiReleaseSketchpad", host::CurrentVesselName(), nlohmann::json::array({host::trace::Text(skp ? "sketchpad" : nullptr)}));
+    HOST_TRACE("oapiReleaseSketchpad", host::CurrentVesselName(), {host::trace::Text(skp ? "sketchpad" : nullptr)});
     if (hostui::g_pads.erase(skp)) delete skp;
+}
+
+oapi::Font *oapiCreateFont(int height, bool prop, const char *face, FontStyle style, int orientation) {
+    (void)orientation;
+    oapi::Font *r = new hostui::HostFont(height, prop, face, style);
+    hostui::g_fonts.insert(r);
+    HOST_TRACE("oapiCreateFont", host::CurrentVesselName(),
+               nlohmann::json::array({height, prop, host::trace::Text(face), (int)style, orientation}), "font");
+    return r;
+}
+
+void oapiReleaseFont(oapi::Font *font) {
+    bool known = hostui::g_fonts.erase(font) > 0;
+    HOST_TRACE("oapiReleaseFont", host::CurrentVesselName(),
+               nlohmann::json::array({known ? nlohmann::json("font") : nlohmann::json(nullptr)}));
+    if (known) delete font;
 }
