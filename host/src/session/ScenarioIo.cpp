@@ -260,6 +260,7 @@ static void SaveVessel(Vessel *v, std::string &out) {
         f->path = g_session->scnPath;
         if (VESSEL2 *cb = Callbacks(v)) {
             CallScope scope(v);
+            ++g_session->saveStateCalls;
             cb->clbkSaveState(f);
         } else {
             DefaultSaveLines(v, f);
@@ -268,6 +269,27 @@ static void SaveVessel(Vessel *v, std::string &out) {
         FreeFile(f);
     }
     out += "END\n";
+}
+
+std::string ModuleStateLines(Vessel *v) {
+    VESSEL2 *cb = Callbacks(v);
+    if (!cb || v->verbatim) return std::string();
+    File *f = NewFile(File::SCENARIO_OUT);
+    f->mode = FILE_OUT;
+    f->path = g_session->scnPath;
+    f->moduleLinesOnly = true;
+    std::string lines;
+    try {
+        CallScope scope(v);
+        ++g_session->saveStateCalls;
+        cb->clbkSaveState(f);
+        lines.swap(f->out);
+    } catch (...) {
+        FreeFile(f);
+        throw;
+    }
+    FreeFile(f);
+    return lines;
 }
 
 std::string BuildScenarioText() {
