@@ -103,7 +103,7 @@ OBJHANDLE oapiGetObjectByName(char *name) {
     OBJHANDLE r = nullptr;
     if (name) {
         if (NameIs(name, "Sun"))
-            r = host::SunHandle();
+            r = host::SunNamed() ? host::SunHandle() : nullptr;
         else if (NameIs(name, "Earth"))
             r = host::EarthHandle();
         else if (Vessel *v = host::FindVesselByName(name))

@@ -52,6 +52,17 @@ static std::string ScenarioFilePath(const std::string &root, const std::string &
     return p;
 }
 
+// The stand-in models Sol only; a scenario in another system (its first
+// "System" line names it) runs with the same sky, but no body is called "Sun".
+static bool SystemIsSol(const ScnBlock &env) {
+    for (const std::string &raw : env.lines) {
+        std::string l = CleanLine(raw);
+        if (!IStartsWith(l, "System")) continue;
+        return IEquals(CleanLine(l.substr(6)), "Sol");
+    }
+    return true;
+}
+
 static double SystemMjd() {
     // UTC now, moved to the dynamical scale as the host does.
     return 40587.0 + (double)std::time(nullptr) / 86400.0 + 66.184 / 86400.0;
@@ -135,9 +146,11 @@ void LoadScenarioFile(const std::string &pathOrName) {
     s.simt = 0;
     s.simdt = 0;
     s.mjd0 = SystemMjd();
+    s.sunNamed = true;
     // A block is found by scanning from the top: of two of a kind, the first counts.
     for (const ScnBlock &b : s.doc.blocks)
         if (b.name == "ENVIRONMENT") {
+            s.sunNamed = SystemIsSol(b);
             double mjd;
             if (EnvironmentMjd(b, mjd) && std::isfinite(mjd))
                 s.mjd0 = mjd;
