@@ -166,7 +166,7 @@ oapi::Font *oapiCreateFont(int height, bool prop, const char *face, FontStyle st
     oapi::Font *r = new hostui::HostFont(height, prop, face, style);
     hostui::g_fonts.insert(r);
     HOST_TRACE("oapiCreateFont", host::CurrentVesselName(),
-               nlohmann::json::array({height, prop, host::trace::Text(face), (int)style, orientation}), "font");
+               {height, prop, host::trace::Text(face), (int)style, orientation}, "font");
     return r;
 }
 
