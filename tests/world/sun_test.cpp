@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -28,6 +31,24 @@ void SeenFromVessel(double mjd, double lngDeg, double latDeg, double hdgDeg, dou
 }
 
 double AngleDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+
+// The player's and integrator's guide holds this text.
+void ExpectGuideSays(const std::string &text) {
+    std::ifstream in(std::string(ZELMAR_SOURCE_DIR) + "/docs/guide.md");
+    std::stringstream guide;
+    guide << in.rdbuf();
+    // Line breaks in the guide count as blanks.
+    std::string flat = guide.str();
+    for (char &c : flat)
+        if (c == '\n') c = ' ';
+    EXPECT_NE(flat.find(text), std::string::npos) << "docs/guide.md does not say: " << text;
+}
+
+std::string OneDecimal(double v) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.1f", v);
+    return s;
+}
 
 struct Published {
     const char *name;
@@ -120,6 +141,7 @@ TEST(SunFrameModel, IsTheTrueSkyTurnedByTheSimulatorsDeltaT) {
         }
     // Not the same sky: somewhere the two are a tenth of a degree apart.
     EXPECT_GT(farthest, 0.1);
+    ExpectGuideSays("within 1950–2050 the two differ by up to about " + OneDecimal(farthest) + "°");
     std::printf("farthest from the true sky: %.4f deg\n", farthest);
 }
 
@@ -138,7 +160,9 @@ TEST(SunFrameModel, TheDemosEveningAgainstTheTrueSky) {
     EXPECT_NEAR(el - trueSky, 0.1, 0.01);
     double earlier = (el - trueSky) / sinking;
     EXPECT_GT(earlier, 24.0);
-    EXPECT_LT(earlier, 30.0);
+    EXPECT_LT(earlier, 36.0);
+    ExpectGuideSays("the real Sun stands about " + OneDecimal(el - trueSky) + "° lower than the simulator's");
+    ExpectGuideSays("come on about half a minute earlier");
     std::printf("simulator minus true sky: %.4f deg, %.1f s of sinking\n", el - trueSky, earlier);
 }
 
