@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -175,6 +177,40 @@ TEST(SunFrameModel, TheEarthTurnsAsTheSimulatorsDoes) {
         double lagSeconds = 0.31362 / 360.98564736629 * 86400.0 + 0.00242 * days;
         EXPECT_NEAR(lag / 360.98564736629 * 86400.0, lagSeconds, 0.05) << c.mjd;
     }
+}
+
+// The Earth's place between quarter days comes from a cubic through the
+// series' places at the four quarter days around it: within 5 m of the
+// series (a direction within 3e-11 rad), the series' own value on a quarter
+// day, and the same value whatever date was asked before.
+TEST(SunFrameModel, EarthBetweenQuarterDaysFollowsTheSeries) {
+    auto series = [](double mjd) {
+        Heliocentric h = EarthHeliocentric(mjd);
+        double r = h.distance * kAstronomicalUnit;
+        return _V(r * std::cos(h.latitude) * std::cos(h.longitude), r * std::sin(h.latitude),
+                  r * std::cos(h.latitude) * std::sin(h.longitude));
+    };
+    const double dates[] = {60754.9652777778, 60754.0, 60755.5, 60753.25, 51544.5, 33282.999999, 69807.1, 60754.4};
+    std::vector<VECTOR3> first;
+    for (double mjd : dates) {
+        VECTOR3 p = EarthHeliocentricPos(mjd);
+        first.push_back(p);
+        EXPECT_LT(length(p - series(mjd)), 5.0) << mjd;
+        if (mjd * 4.0 == std::floor(mjd * 4.0)) EXPECT_EQ(length(p - series(mjd)), 0.0) << mjd;
+    }
+    // Asked again in the opposite order: bit for bit the same.
+    for (size_t i = std::size(dates); i-- > 0;) {
+        VECTOR3 p = EarthHeliocentricPos(dates[i]);
+        EXPECT_EQ(p.x, first[i].x);
+        EXPECT_EQ(p.y, first[i].y);
+        EXPECT_EQ(p.z, first[i].z);
+    }
+    // Over a month in steps of 37 minutes.
+    double worst = 0.0;
+    for (double mjd = 60740.0; mjd < 60770.0; mjd += 37.0 / 1440.0)
+        worst = std::max(worst, length(EarthHeliocentricPos(mjd) - series(mjd)));
+    EXPECT_LT(worst, 5.0);
+    EXPECT_TRUE(std::isnan(EarthHeliocentricPos(std::nan("")).x));
 }
 
 // Formula-free: the highest Sun of the June solstice day at the pad stands
