@@ -3,7 +3,7 @@
 
 #include "trace/trace.h"
 
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,12 +42,12 @@ static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
 }
 
 static std::string ScenarioFilePath(const std::string &root, const std::string &pathOrName) {
-    struct stat st;
-    if (stat(pathOrName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return pathOrName;
+    platform::Stamp st;
+    if (platform::StatPath(pathOrName, st) && st.regular) return pathOrName;
     std::string rel;
     if (!SafeRelativePath(pathOrName, false, rel, nullptr)) return "";
     std::string p = ResolveCase(root, "Scenarios/" + rel);
-    if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return p;
+    if (!p.empty() && platform::StatPath(p, st) && st.regular) return p;
     p = ResolveCase(root, "Scenarios/" + rel + ".scn");
     return p;
 }
