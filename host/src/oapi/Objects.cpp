@@ -17,6 +17,7 @@
 
 using host::trace::Text;
 using host::trace::Vec;
+using host::trace::VecJson;
 using nlohmann::json;
 
 namespace {
@@ -167,9 +168,9 @@ OBJHANDLE oapiCreateVesselEx(const char *name, const char *classname, const void
         json sj = nullptr;
         if (st)
             sj = {{"version", st->version}, {"flag", st->flag},       {"rbody", ObjJson(st->rbody)},
-                  {"status", st->status},   {"arot", Vec(st->arot)},  {"vrot", Vec(st->vrot)},
+                  {"status", st->status},   {"arot", VecJson(st->arot)},  {"vrot", VecJson(st->vrot)},
                   {"surf_lng", st->surf_lng}, {"surf_lat", st->surf_lat}, {"surf_hdg", st->surf_hdg}};
-        args = {Text(name), Text(classname), sj};
+        args = {Text(name).ToJson(), Text(classname).ToJson(), sj};
     }
     Vessel *v = nullptr;
     std::string why;
@@ -225,6 +226,18 @@ void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3 *pos) {
     bool ok = ObjPos(hObj, p);
     if (ok && pos) *pos = p;
     HOST_TRACE("oapiGetGlobalPos", Cur(), {ObjJson(hObj)}, ok && pos ? Vec(p) : json(nullptr));
+}
+
+// The object's frame -> global rotation: a vessel's, the Earth's planet
+// frame (the same rotation its landed vessels stand on), the Sun's identity.
+void oapiGetRotationMatrix(OBJHANDLE hObj, MATRIX3 *mat) {
+    MATRIX3 R;
+    bool ok = ObjRot(hObj, R);
+    if (ok && mat) *mat = R;
+    HOST_TRACE("oapiGetRotationMatrix", Cur(), {ObjJson(hObj)},
+               ok && mat ? json::array({json::array({R.m11, R.m12, R.m13}), json::array({R.m21, R.m22, R.m23}),
+                                        json::array({R.m31, R.m32, R.m33})})
+                         : json(nullptr));
 }
 
 void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3 *vel) {
