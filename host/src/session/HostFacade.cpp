@@ -4,11 +4,13 @@
 #include "trace/trace.h"
 #include "ui/HostUi.h"
 
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 // ---------------------------------------------------------------------------
@@ -21,8 +23,8 @@ using host::Session;
 
 Host::Host(const std::string &root) : impl(nullptr) {
     if (g_session) throw Error("only one Host may exist at a time");
-    struct stat st;
-    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error(root + ": not a directory");
+    platform::Stamp st;
+    if (!platform::StatPath(root, st) || !st.directory) throw Error(root + ": not a directory");
     impl = new Impl;
     std::string r = root;
     while (r.size() > 1 && r.back() == '/') r.pop_back();
@@ -61,23 +63,29 @@ void Host::LoadScenario(const std::string &pathOrName) {
 
 std::string Host::ScenarioText() { return host::BuildScenarioText(); }
 
+std::string Host::ModuleStateLines(OBJHANDLE hVessel) { return host::ModuleStateLines(host::VesselOf(hVessel)); }
+
+std::uint64_t Host::SaveStateCalls() const { return impl->session.saveStateCalls; }
+
 void Host::SaveScenario(const std::string &path) {
     std::string text = ScenarioText();
     std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw Error(path + ": cannot be written");
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw Error(path + ": cannot be written");
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    // Every failure names the file asked for and the system's reason (a full
+    // disk: ENOSPC), never only the temporary beside it.
+    auto fail = [&](int err) {
         std::remove(tmp.c_str());
-        throw Error(path + ": cannot be written");
+        throw Error(path + ": cannot be written: " + std::strerror(err));
+    };
+    std::FILE *out = std::fopen(tmp.c_str(), "wb");
+    if (!out) fail(errno);
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    int err = errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
     }
+    if (!ok) fail(err);
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) fail(errno);
 }
 
 const std::string &Host::ScenarioPath() const { return impl->session.scnPath; }
