@@ -3,7 +3,7 @@
 
 #include "trace/trace.h"
 
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,12 +44,12 @@ static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
 }
 
 static std::string ScenarioFilePath(const std::string &root, const std::string &pathOrName) {
-    struct stat st;
-    if (stat(pathOrName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return pathOrName;
+    platform::Stamp st;
+    if (platform::StatPath(pathOrName, st) && st.regular) return pathOrName;
     std::string rel;
     if (!SafeRelativePath(pathOrName, false, rel, nullptr)) return "";
     std::string p = ResolveCase(root, "Scenarios/" + rel);
-    if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return p;
+    if (!p.empty() && platform::StatPath(p, st) && st.regular) return p;
     p = ResolveCase(root, "Scenarios/" + rel + ".scn");
     return p;
 }
@@ -262,6 +262,7 @@ static void SaveVessel(Vessel *v, std::string &out) {
         f->path = g_session->scnPath;
         if (VESSEL2 *cb = Callbacks(v)) {
             CallScope scope(v);
+            ++g_session->saveStateCalls;
             cb->clbkSaveState(f);
         } else {
             DefaultSaveLines(v, f);
@@ -270,6 +271,27 @@ static void SaveVessel(Vessel *v, std::string &out) {
         FreeFile(f);
     }
     out += "END\n";
+}
+
+std::string ModuleStateLines(Vessel *v) {
+    VESSEL2 *cb = Callbacks(v);
+    if (!cb || v->verbatim) return std::string();
+    File *f = NewFile(File::SCENARIO_OUT);
+    f->mode = FILE_OUT;
+    f->path = g_session->scnPath;
+    f->moduleLinesOnly = true;
+    std::string lines;
+    try {
+        CallScope scope(v);
+        ++g_session->saveStateCalls;
+        cb->clbkSaveState(f);
+        lines.swap(f->out);
+    } catch (...) {
+        FreeFile(f);
+        throw;
+    }
+    FreeFile(f);
+    return lines;
 }
 
 std::string BuildScenarioText() {
