@@ -16,8 +16,8 @@ BUILD_PACKAGES=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-d
                 pkg-config libcairo2-dev fonts-wine fonts-dejavu-core chromium)
 # fonts-dejavu-core: the fonts Wine is pinned to (windows/tests/wine-fonts.sh);
 # libwine-dev:amd64 and wine64: the x64 build's import libraries and load test.
-WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip
-                  libwine-dev:amd64 wine64)
+WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip unzip
+                  python3-markdown libwine-dev:amd64 wine64)
 
 # The command line that installs the missing ones of PKG... ("" if none).
 install_command() {
