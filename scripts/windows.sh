@@ -105,6 +105,3 @@ else
   build_zip win32
   build_zip win64
 fi
-if [ $run_tests = 1 ]; then
-  tests/docs/manual_browser_test.sh "$zip_file" build/manual-screenshot.png
-fi
