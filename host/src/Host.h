@@ -71,6 +71,11 @@ public:
     void LoadScenario(const std::string &pathOrName);
     // The scenario text as a save would write it now.
     std::string ScenarioText();
+    // The lines of the vessel's block (any letter case) as a save would
+    // write them now, without its header and END; empty for an unknown
+    // vessel. Only that vessel is asked (its clbkSaveState), so this works
+    // also when another vessel, or this one's header, cannot be saved.
+    std::vector<std::string> SavedLines(const std::string &vessel);
     // Writes ScenarioText() to path; throws Error if it cannot be written.
     void SaveScenario(const std::string &path);
     // The path of the loaded scenario file.

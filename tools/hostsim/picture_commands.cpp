@@ -5,6 +5,7 @@
 #include "picture_outputs.h"
 #include "registry.h"
 #include "session.h"
+#include "words.h"
 
 #include "DialogPicture.h"
 #include "Plot.h"
@@ -149,7 +150,8 @@ const Registration kCommands[] = {
                   "fixed dim light at night), on the ground; floodlights as marks, lit ones\n"
                   "with their beams. VIEW: side, front, top, iso (default) or a camera\n"
                   "X,Y,Z:DX,DY,DZ in the vessel's frame; size default 1200x800.",
-                  RenderCommand, CheckRender}},
+                  RenderCommand, CheckRender, "",
+                  [](const std::vector<std::string> &a) { return std::vector<std::string>{a[1]}; }}},
     Registration{{"plot", {Param::Word("CSV"), Param::Word("FILE")},
                   "Plots a timeline CSV (as --timeline writes it) into FILE, PNG or SVG\n"
                   "by its ending (written when the run succeeds).",
@@ -162,7 +164,7 @@ const Registration kCommands[] = {
                       }
                       WritePlotFile(s, t, c.Arg(1));
                   },
-                  CheckPlot}},
+                  CheckPlot, "", [](const std::vector<std::string> &a) { return std::vector<std::string>{a[1]}; }}},
 };
 
 }  // namespace
@@ -216,7 +218,18 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
                                   pictures::EncodePng(plotImage), plotImage.width, plotImage.height});
         if (!r->vessel.empty()) {
             report.figures.push_back(r->start);
-            report.figures.push_back(RenderFigure(s, *r, "render-end", "The pad at the end"));
+            // The vessel may be gone (a delete command, a module deleting it):
+            // the page then says so instead of failing the run.
+            if (s.host().FindVessel(r->vessel)) {
+                report.figures.push_back(RenderFigure(s, *r, "render-end", "The pad at the end"));
+            } else {
+                pictures::ReportFigure gone;
+                gone.id = "render-end";
+                gone.heading = "The pad at the end";
+                gone.caption = r->vessel + " is no longer there at t = " + Rounded(s.host().SimTime(), 2) +
+                               " s: it was deleted during the run.";
+                report.figures.push_back(gone);
+            }
         }
         NoteDialog(s, *r);
         if (r->dialogLayout) report.figures.push_back(DialogFigure(*r));

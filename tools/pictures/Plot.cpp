@@ -46,7 +46,10 @@ std::string Num(double v) {
 
 void SetColour(cairo_t *cr, const Colour &c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-void Text(cairo_t *cr, double x, double y, const std::string &s, double ax = 0, double ay = 0) {
+// Text that is not UTF-8 would put the cairo context in an error state and
+// lose the whole picture: every text is made valid first.
+void Text(cairo_t *cr, double x, double y, const std::string &text, double ax = 0, double ay = 0) {
+    const std::string s = ValidUtf8(text);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
     cairo_move_to(cr, x - ax * e.width - e.x_bearing, y - ay * e.height - e.y_bearing);
@@ -240,7 +243,7 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
             cairo_translate(cr, X(e.t) + 2, y0 + 4);
             cairo_rotate(cr, M_PI / 2);
             cairo_text_extents_t te;
-            cairo_text_extents(cr, label.c_str(), &te);
+            cairo_text_extents(cr, ValidUtf8(label).c_str(), &te);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
             cairo_rectangle(cr, -1, -te.height - 3, te.x_advance + 2, te.height + 3);
             cairo_fill(cr);
@@ -295,7 +298,7 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
             const Colour &c = kSeries[si % (sizeof kSeries / sizeof kSeries[0])];
             std::string label = s.label + (s.right ? " (right axis)" : "");
             cairo_text_extents_t e;
-            cairo_text_extents(cr, label.c_str(), &e);
+            cairo_text_extents(cr, ValidUtf8(label).c_str(), &e);
             double legendY = y0 - 12;
             SetColour(cr, c);
             cairo_set_line_width(cr, s.dashed ? 1.2 : 1.8);

@@ -1,6 +1,7 @@
 #include "Timeline.h"
 
 #include "Host.h"
+#include "Image.h"
 #include "trace.h"
 
 #include <algorithm>
@@ -133,24 +134,15 @@ struct MainTowerSource : TimelineRecorder::Source {
     }
 };
 
-// The mobile tower's "CURSTATE" values (target, position, reported, speed) in
-// a scenario text, as it saved them.
-bool SavedRailState(const std::string &scenario, const std::string &vessel, double out[4]) {
-    std::istringstream in(scenario);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+// The mobile tower's "CURSTATE" values (target, position, reported, speed)
+// as it would save them now. Only this vessel's lines are asked for: another
+// vessel that cannot be saved costs nothing, and no other block's text (a
+// description line "NAME: ...") is taken for this one.
+bool SavedRailState(hostsim::Host &host, const std::string &vessel, double out[4]) {
+    for (const std::string &line : host.SavedLines(vessel)) {
         std::size_t start = line.find_first_not_of(" \t");
-        std::string text = start == std::string::npos ? "" : line.substr(start);
-        if (!inside) {
-            inside = text.size() > vessel.size() && text.compare(0, vessel.size(), vessel) == 0 &&
-                     text[vessel.size()] == ':';
-            continue;
-        }
-        if (text == "END") return false;
-        if (text.compare(0, 8, "CURSTATE") == 0)
-            return std::sscanf(text.c_str() + 8, "%lf%lf%lf%lf", &out[0], &out[1], &out[2], &out[3]) == 4;
+        if (start == std::string::npos || line.compare(start, 8, "CURSTATE") != 0) continue;
+        return std::sscanf(line.c_str() + start + 8, "%lf%lf%lf%lf", &out[0], &out[1], &out[2], &out[3]) == 4;
     }
     return false;
 }
@@ -182,7 +174,7 @@ struct MobileTowerSource : TimelineRecorder::Source {
     void Sample(hostsim::Host &host, double dt, std::vector<double> &row) override {
         const VESSEL *v = InterfaceOf(host, name);
         double saved[4] = {kNaN, kNaN, kNaN, kNaN};
-        if (v) SavedRailState(host.ScenarioText(), name, saved);
+        if (v) SavedRailState(host, name, saved);
         double pos = saved[1];
         if (v) PlacedPosition(host, *v, pos);
         // The saved speed has two decimals; the change of position gives it
@@ -225,8 +217,9 @@ TimelineRecorder::TimelineRecorder(hostsim::Host &host) : host_(host) {
     std::string sunFrom;
     for (const std::string &name : host.VesselNames()) {
         nlohmann::json d = host.Describe(name);
-        // A vessel name is free text; in a column name it must not split the CSV line.
-        std::string column = name;
+        // A vessel name is free text; in a column name it must not split the
+        // CSV line, and the file is UTF-8 as the plot that shows it needs.
+        std::string column = pictures::ValidUtf8(name);
         for (char &c : column)
             if (c == ',' || c == '"' || c == '\n' || c == '\r') c = '_';
         std::string cls = ClassName(d.value("class", std::string()));

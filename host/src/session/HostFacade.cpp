@@ -61,6 +61,10 @@ void Host::LoadScenario(const std::string &pathOrName) {
 
 std::string Host::ScenarioText() { return host::BuildScenarioText(); }
 
+std::vector<std::string> Host::SavedLines(const std::string &vessel) {
+    return host::VesselSavedLines(host::FindVesselByName(vessel));
+}
+
 void Host::SaveScenario(const std::string &path) {
     std::string text = ScenarioText();
     std::string tmp = path + ".tmp";

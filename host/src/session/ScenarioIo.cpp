@@ -223,17 +223,19 @@ void LoadScenarioFile(const std::string &pathOrName) {
 // ---------------------------------------------------------------------------
 // Scenario save
 
-static void SaveVessel(Vessel *v, std::string &out) {
+// The vessel's block; with withHeader false only its body lines (what
+// VesselSavedLines gives: no header to refuse, no END).
+static void SaveVessel(Vessel *v, std::string &out, bool withHeader = true) {
     std::string cls = v->className.empty() ? v->name : v->className;
     // A class-less line names the vessel and its class at once; written
     // "name:name" it could pass the 255 characters the loader reads.
     std::string header = cls == v->name && 2 * v->name.size() + 1 > 255 ? v->name : v->name + ":" + cls;
     // Any other header past them (a vessel created at run time with a long
     // name and class) would make a file that no loader reads back.
-    if (header.size() > 255)
+    if (withHeader && header.size() > 255)
         throw hostsim::Error("vessel \"" + v->name + "\" cannot be saved: its line \"" + header +
                              "\" is longer than the 255 characters a scenario loader reads");
-    out += header + "\n";
+    if (withHeader) out += header + "\n";
     if (v->verbatim) {
         // Written back as read; a comment-only line keeps its place, indented as a body line.
         for (const std::string &l : v->rawBody) {
@@ -257,7 +259,21 @@ static void SaveVessel(Vessel *v, std::string &out) {
         out += f->out;
         FreeFile(f);
     }
-    out += "END\n";
+    if (withHeader) out += "END\n";
+}
+
+std::vector<std::string> VesselSavedLines(Vessel *v) {
+    std::vector<std::string> lines;
+    if (!v) return lines;
+    std::string text;
+    SaveVessel(v, text, false);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 std::string BuildScenarioText() {

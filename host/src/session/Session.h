@@ -71,6 +71,8 @@ void DestroyVessel(Vessel *v);
 // Scenario reading and writing (ScenarioIo.cpp).
 void LoadScenarioFile(const std::string &pathOrName);
 std::string BuildScenarioText();
+// The body lines (no header, no END) of the vessel's block as a save writes them now.
+std::vector<std::string> VesselSavedLines(Vessel *v);
 
 #pragma GCC visibility pop
 
