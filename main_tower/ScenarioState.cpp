@@ -19,11 +19,6 @@ namespace {
 // (FormatText: terminated on every C library).
 const size_t LINE_TEXT_SIZE = 256;
 
-// A loaded position stands between the ends of the travel.
-double ClampPosition(double pos) {
-    return pos < 0.0 ? 0.0 : pos > 1.0 ? 1.0 : pos;
-}
-
 bool StartsWithKeyword(const char *line, const char *keyword) {
     for (; *keyword; ++line, ++keyword)
         if (std::toupper(static_cast<unsigned char>(*line)) !=
@@ -40,8 +35,10 @@ bool StartsWithKeyword(const char *line, const char *keyword) {
 // written. Members a line does not give, or gives unreadable, keep what they
 // had. A value that is not a number, or a rate that never brings a platform
 // to an end (not finite, zero or negative), is corrupt and counts as
-// unreadable: its member alone keeps what it had. A position beyond the
-// travel is taken at the nearer end.
+// unreadable: its member alone keeps what it had. So is a position that is
+// not finite (the animation and the drive would turn it into NaN); a finite
+// one beyond the travel is taken as read: the drive settles it on its next
+// step (PlatformDrive.h) and the animation shows it as given.
 struct MainTowerScenario {
     struct Line {
         const char *keyword;
@@ -61,7 +58,7 @@ struct MainTowerScenario {
             sscanf(values, "%d%lf%lf", &p.state, &pos, &rate);
         else
             sscanf(values, "%d%lf", &p.state, &pos);
-        if (!std::isnan(pos)) p.pos = ClampPosition(pos);
+        if (std::isfinite(pos)) p.pos = pos;
         if (std::isfinite(rate) && rate > 0.0) p.speed = rate;
     }
     template <int N>

@@ -22,12 +22,15 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# Only what the demo runs: the stand-in host and hostsim, the two modules, the
+# add-on's data and the meshes (scripts/test.sh builds the tests).
+targets=(hostsim ZelmarGRVKtower ZelmarGRVKtower2 zelmar_data zelmar_meshes)
 mkdir -p build
 if [ "$verbose" = 1 ]; then
-  scripts/setup.sh
+  scripts/setup.sh "${targets[@]}"
 else
   echo "Building (output in build/setup.log) ..."
-  if ! scripts/setup.sh >build/setup.log 2>&1; then
+  if ! scripts/setup.sh "${targets[@]}" >build/setup.log 2>&1; then
     tail -n 30 build/setup.log >&2
     echo "demo.sh: the build failed; see build/setup.log" >&2
     exit 1

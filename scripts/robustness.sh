@@ -2,16 +2,22 @@
 # The robustness part of the tests (scripts/test.sh runs it after the suite):
 # the whole suite and the demo under ASan and UBSan (scripts/sanitize.sh),
 # then every fuzz target for FUZZ_SECONDS (default 5) from its seeds and
-# regression inputs (scripts/fuzz.sh).
-set -euo pipefail
+# regression inputs (scripts/fuzz.sh). Both run; the exit code is 1 if
+# either failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/sanitize.sh
-scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
+failed=()
+scripts/sanitize.sh || failed+=("sanitizers (scripts/sanitize.sh)")
+scripts/fuzz.sh "${FUZZ_SECONDS:-5}" || failed+=("fuzzing (scripts/fuzz.sh)")
 # With CLANG_SUITE set, the whole suite also runs in the fuzz build (clang,
 # ASan and UBSan): where the two compilers differ (a few minutes more).
 if [ -n "${CLANG_SUITE:-}" ]; then
-  cmake --build build-fuzz -j"${JOBS:-$(nproc)}"
-  ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0 \
+  { cmake --build build-fuzz -j"${JOBS:-$(nproc)}" &&
+    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-    ctest --test-dir build-fuzz --output-on-failure -j"${JOBS:-$(nproc)}"
+    ctest --test-dir build-fuzz --output-on-failure -j"${JOBS:-$(nproc)}"; } || failed+=("the suite in the fuzz build")
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'robustness.sh: failed: %s\n' "${failed[@]}" >&2
+  exit 1
 fi

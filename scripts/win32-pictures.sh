@@ -21,6 +21,9 @@ out=$PWD/build-win32/win32-pictures
 mkdir -p "$out" docs/images
 
 export WINEPREFIX=$PWD/build-win32/wine-prefix-pictures WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The checks' fonts, whatever the machine has installed.
+. windows/tests/wine-fonts.sh
+wine_pin_fonts
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!

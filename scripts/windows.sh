@@ -25,9 +25,8 @@ for a in "$@"; do
   esac
 done
 
-packages=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine zip)
 . scripts/lib/packages.sh
-ensure_packages "${packages[@]}"
+ensure_packages "${WINDOWS_PACKAGES[@]}"
 
 [ -x build/root/hostsim ] && [ -d build/root/Meshes/Zelmar ] || scripts/setup.sh
 

@@ -2,32 +2,50 @@
 #
 #   ensure_packages PKG...
 #
-# Installs those of PKG that are missing: as root, with one apt-get update and
-# one apt-get install (adding the i386 architecture first when a PKG ends in
-# :i386); otherwise prints the commands to run and exits 1.
-ensure_packages() {
-  local p missing=() i386=0
+# Installs those of PKG that are missing: as root, it runs one command line
+# (adding the i386 architecture first when a PKG ends in :i386 and the
+# machine lacks it, then one apt-get update and one apt-get install);
+# otherwise it prints that same line, to be run with sudo, and exits 1.
+#
+# The package lists of the scripts: BUILD_PACKAGES for the Linux build and
+# its tests (scripts/setup.sh), WINDOWS_PACKAGES for the Windows DLLs and
+# their checks under Wine (scripts/windows.sh); scripts/test.sh needs both.
+BUILD_PACKAGES=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
+                binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev
+                clang-14 libclang-rt-14-dev llvm-14
+                pkg-config libcairo2-dev fonts-wine fonts-dejavu-core chromium)
+# fonts-dejavu-core: the fonts Wine is pinned to (windows/tests/wine-fonts.sh).
+WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip)
+
+# The command line that installs the missing ones of PKG... ("" if none).
+install_command() {
+  local p missing=() i386=0 line=""
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
+  # Once each, in the order given.
+  local uniq=() seen=" "
   for p in "${missing[@]}"; do
+    case $seen in *" $p "*) ;; *) uniq+=("$p"); seen+="$p " ;; esac
     case $p in *:i386) i386=1 ;; esac
   done
+  if [ $i386 = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    line="dpkg --add-architecture i386 && "
+  fi
+  line+="apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ${uniq[*]}"
+  echo "$line"
+}
+
+ensure_packages() {
+  local line
+  line=$(install_command "$@")
+  [ -n "$line" ] || return 0
   if [ "$(id -u)" = 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    if [ $i386 = 1 ]; then
-      dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    fi
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    sh -c "$line"
   else
-    echo "Missing packages: ${missing[*]}" >&2
-    if [ $i386 = 1 ]; then
-      echo "Run: sudo dpkg --add-architecture i386 && sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-    else
-      echo "Run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-    fi
+    echo "Missing packages. Run:" >&2
+    echo "  sudo sh -c '$line'" >&2
     exit 1
   fi
 }

@@ -1,6 +1,6 @@
 // Config files and paths: item look-up rules, value parsers, path roots, the
 // case-insensitive resolution and the refusal of paths leading outside the tree.
-#include "Files.h"
+#include "files/Files.h"
 #include "Host.h"
 
 #include <gtest/gtest.h>

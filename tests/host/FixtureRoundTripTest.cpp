@@ -4,9 +4,9 @@
 // - with every class mapped to a module that uses the default parser and the
 //   default save lines, so that the host's own reading and writing of the
 //   status lines is what the file goes through.
-#include "Files.h"
+#include "files/Files.h"
 #include "Host.h"
-#include "Scenario.h"
+#include "scenario/Scenario.h"
 
 #include <gtest/gtest.h>
 

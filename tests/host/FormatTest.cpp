@@ -1,10 +1,10 @@
 // Scenario text as the host reads and writes it: the float format, the line
 // cleaner, the block and ship-list structure, and the default line parser.
-#include "Files.h"
+#include "files/Files.h"
 #include "Host.h"
-#include "Internal.h"
-#include "Scenario.h"
-#include "trace.h"
+#include "world/Internal.h"
+#include "scenario/Scenario.h"
+#include "trace/trace.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

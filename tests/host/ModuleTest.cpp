@@ -2,7 +2,7 @@
 // module with reference counting, the SDK glue's InitModule/ExitModule, the
 // vessel life cycle and its callback order, interfaces and stale handles.
 #include "Host.h"
-#include "context.h"
+#include "session/context.h"
 
 #include <gtest/gtest.h>
 

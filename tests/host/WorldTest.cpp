@@ -2,7 +2,7 @@
 // the status record, attachments carrying children, the Sun, meshes,
 // animations, lights, and the refusal of values that are not finite.
 #include "Host.h"
-#include "context.h"
+#include "session/context.h"
 #include "world/Frames.h"
 #include "world/Sun.h"
 

@@ -3,6 +3,7 @@
 // loads back and saves again the same.
 #include "Host.h"
 
+#include "tests/support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -141,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"a NUL byte ends a line where the modules see it end",
                       "Pad1:Zelmar\\ZelmarGRVKtower1\n" + std::string(PAD) + "  LIGHTS 0\n  eND" + std::string(1, '\0') +
                           "x\nEND\n",
-                      "has no END line", "", "", ""}));
+                      "has no END line", "", "", ""}),
+    testsupport::ByWhat());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "frame/FamilyCodes.h"
 #include "frame/OverShip.h"
 
+#include "tests/support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -221,7 +222,8 @@ TEST_P(GroundElevation, IsClampedStoredAndTheTowerReGrounded) {
 INSTANTIATE_TEST_SUITE_P(Cases, GroundElevation,
                          ::testing::Values(ElevationCase{0.1, 0.1, true}, ElevationCase{50.0, 50.0, true},
                                            ElevationCase{12.0, 12.0, true}, ElevationCase{0.05, 0.1, false},
-                                           ElevationCase{75.0, 50.0, false}, ElevationCase{-3.0, 0.1, false}));
+                                           ElevationCase{75.0, 50.0, false}, ElevationCase{-3.0, 0.1, false}),
+    [](const ::testing::TestParamInfo<ElevationCase> &i) { return "Given" + testsupport::NumberName(i.param.given); });
 
 TEST(GroundElevationInFlight, MovesThePointsWithoutTouchingTheStatus) {
     Session s;
@@ -295,11 +297,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"no elevation line", "", "G_ELEVATION", "6.0"},
         LoadCase{"lights off", "  LIGHTS 0\n", "LIGHTS", "0"},
         LoadCase{"lights switch kept as read", "  LIGHTS 7\n", "LIGHTS", "7"},
-        LoadCase{"a state outside 0..3", "  PLATFORM3 -1 0.3\n", "PLATFORM3", "-1 0.3000"}));
+        LoadCase{"a state outside 0..3", "  PLATFORM3 -1 0.3\n", "PLATFORM3", "-1 0.3000"}),
+    testsupport::ByWhat());
 
 // Corrupt values: one that is not a number, or a rate that never brings a
-// platform to an end, leaves its member alone; a position beyond the travel
-// stands at its end; a huge rate is written exactly.
+// platform to an end, or a position that is not finite, leaves its member
+// alone; a finite position beyond the travel is kept as read; huge values are
+// written exactly.
 INSTANTIATE_TEST_SUITE_P(
     Corrupt, LoadedLines,
     ::testing::Values(
@@ -310,11 +314,15 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"negative rate", "  PLATFORM1 3 0.5 -0.1\n", "PLATFORM1", "3 0.5000 0.0750"},
         LoadCase{"zero rate", "  PLATFORM1 2 0.5 0\n", "PLATFORM1", "2 0.5000 0.0750"},
         LoadCase{"infinite rate", "  PLATFORM1 3 0.5 inf\n", "PLATFORM1", "3 0.5000 0.0750"},
-        LoadCase{"position beyond the open end", "  PLATFORM3 -5 7\n", "PLATFORM3", "-5 1.0000"},
-        LoadCase{"position before the closed end", "  PLATFORM2 2 -0.25\n", "PLATFORM2", "2 0.0000"},
-        LoadCase{"huge position keeps the rate", "  PLATFORM1 0 1e300 0.0750\n", "PLATFORM1", "0 1.0000 0.0750"},
+        LoadCase{"position beyond the open end", "  PLATFORM3 -5 7\n", "PLATFORM3", "-5 7.0000"},
+        LoadCase{"position before the closed end", "  PLATFORM2 2 -0.25\n", "PLATFORM2", "2 -0.2500"},
+        LoadCase{"infinite position", "  PLATFORM2 2 inf\n", "PLATFORM2", "2 0.0000"},
+        LoadCase{"negative infinite position, rate read", "  PLATFORM1 3 -inf 0.9\n", "PLATFORM1", "3 0.0000 0.9000"},
+        LoadCase{"huge position written exactly, the rate kept", "  PLATFORM1 0 1e300 0.0750\n", "PLATFORM1",
+                 "0 1.0000000000000001e+300 0.074999999999999997"},
         LoadCase{"huge rate written exactly", "  PLATFORM1 3 0.5 1e300\n", "PLATFORM1",
-                 "3 0.5 1.0000000000000001e+300"}));
+                 "3 0.5 1.0000000000000001e+300"}),
+    testsupport::ByWhat());
 
 // A corrupt rate or position never leaves a moving platform short of an end.
 TEST(MainTowerScenario, ACorruptLoadedRateStillBringsThePlatformToItsEnd) {
@@ -323,7 +331,7 @@ TEST(MainTowerScenario, ACorruptLoadedRateStillBringsThePlatformToItsEnd) {
     s.Step(1.0, 6);
     EXPECT_EQ(s.Line("Pad1", "PLATFORM1"), "3 0.9500 0.0750") << "0.5 + 6 s at 0.075/s";
     EXPECT_EQ(s.Line("Pad1", "PLATFORM2"), "0 0.0000");
-    EXPECT_EQ(s.Line("Pad1", "PLATFORM3"), "1 1.0000");
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM3"), "1 7.0000") << "Open at once, the position as read";
     s.Step(1.0, 2);
     EXPECT_EQ(s.Line("Pad1", "PLATFORM1"), "1 1.0000 0.0750");
 }
@@ -346,7 +354,7 @@ TEST(MainTowerScenario, AHugeLoadedValueNeverOverflowsTheLineBuffer) {
     std::string p3 = s.Line("Pad1", "PLATFORM3");
     EXPECT_LT(p1.size(), 256u);
     EXPECT_EQ(p1, "3 0.25 1.5000000000000001e+300") << "the rate is written exactly, the position too";
-    EXPECT_EQ(p3, "0 0.0000");
+    EXPECT_EQ(p3, "0 -1.0000000000000001e+300");
     s.Reload();
     EXPECT_EQ(s.Line("Pad1", "PLATFORM1"), p1);
 }
@@ -386,6 +394,22 @@ unsigned AnimOf(const Session &s, const std::string &vessel, int platform) {
     std::vector<json> anims = s.Calls(vessel, "CreateAnimation");
     if (anims.size() != 3) throw std::runtime_error("set-up not in the trace");
     return anims[platform]["ret"];
+}
+
+// A finite position beyond the travel is shown as read, and the platform
+// moving towards that end is declared at it on the first step.
+TEST(PlatformDrive, ALoadedPositionBeyondTheTravelIsShownAsReadAndSettles) {
+    Session s;
+    s.Load(Tower("Pad1", "  PLATFORM2 2 -0.5\n  PLATFORM3 3 1.5\n"));
+    unsigned a2 = AnimOf(s, "Pad1", 1), a3 = AnimOf(s, "Pad1", 2);
+    EXPECT_EQ(Positions(s, "Pad1", a2).back(), -0.5);
+    EXPECT_EQ(Positions(s, "Pad1", a3).back(), 1.5);
+    s.ClearTrace();
+    s.Step(1.0);
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM2"), "0 -0.5000");
+    EXPECT_EQ(s.Line("Pad1", "PLATFORM3"), "1 1.5000");
+    EXPECT_EQ(Positions(s, "Pad1", a2), std::vector<double>{-0.5});
+    EXPECT_EQ(Positions(s, "Pad1", a3), std::vector<double>{1.5});
 }
 
 OverShip *Family(Session &s, const std::string &name) {
@@ -442,7 +466,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{{7}, "0 0.5000 0.0750", "3 0.5000"},
                       FamilyCase{{8}, "3 0.5000 0.9000", "0 0.5000"},
                       FamilyCase{{8, 1}, "2 0.5000 0.0750", "0 0.5000"},
-                      FamilyCase{{17, 18, 21, 19, 20, -1, 2, 9, 15}, "0 0.5000 0.0750", "0 0.5000"}));
+                      FamilyCase{{17, 18, 21, 19, 20, -1, 2, 9, 15}, "0 0.5000 0.0750", "0 0.5000"}),
+    [](const ::testing::TestParamInfo<FamilyCase> &i) {
+        std::string name = "Codes";
+        for (int code : i.param.codes) name += "_" + testsupport::NumberName(code);
+        return name;
+    });
 
 TEST(PlatformDrive, InternalCommandsSetTheirOwnPlatforms) {
     Session s;
@@ -559,6 +588,36 @@ double LightsOnAt(Session &s, const std::string &tower, double dt, int steps, do
     return -1;
 }
 
+// The values of the tower's light switch calls since the last ClearTrace,
+// in order.
+std::vector<bool> Switched(const Session &s, const std::string &tower) {
+    std::vector<bool> out;
+    for (const json &c : s.Calls(tower, "LightEmitter::Activate")) out.push_back(c["args"][0].get<bool>());
+    return out;
+}
+
+// A system whose star is not called "Sun": the sun counts as low, so the
+// lights burn whenever the switch is on, by day too, and go off with it.
+TEST(NightLights, WithoutASunTheyBurnWhileTheSwitchIsOn) {
+    Session s;
+    char date[64];
+    snprintf(date, sizeof date, "%.10f", towertest::NOON_MJD);  // when Sol's Sun is high
+    s.LoadText("BEGIN_ENVIRONMENT\n  System Alpha\n  Date MJD " + std::string(date) +
+               "\nEND_ENVIRONMENT\n\nBEGIN_SHIPS\n" + Tower("Pad1") + Tower("Pad2", "  LIGHTS 0\n") +
+               "END_SHIPS\n");
+    s.ClearTrace();
+    s.Step(1.0, 3);
+    std::vector<json> lookups = s.Calls("Pad1", "oapiGetObjectByName");
+    ASSERT_EQ(lookups.size(), 3u);
+    EXPECT_TRUE(lookups[0]["ret"].is_null()) << "no body is called Sun";
+    EXPECT_EQ(Switched(s, "Pad1"), std::vector<bool>(6, true)) << "on at the first step, once";
+    EXPECT_TRUE(Switched(s, "Pad2").empty());
+    s.ClearTrace();
+    s.EnableLights("Pad1", 0);
+    s.Step(1.0);
+    EXPECT_EQ(Switched(s, "Pad1"), std::vector<bool>(6, false));
+}
+
 TEST(NightLights, TheBundledDemoSwitchesThemOnAtTheStepTheSunSinksBelowThreeDegrees) {
     Session s;
     s.LoadNamed("Zelmar/Demo");
@@ -592,17 +651,16 @@ TEST(NightLights, SwitchAtNightFollowsTheLastSunTest) {
     for (const json &c : setUp) EXPECT_EQ(c["args"][0], false);
     s.ClearTrace();
     s.Step(1.0);
-    EXPECT_EQ(s.Calls("Pad1", "LightEmitter::Activate").size(), 6u) << "7 counts as on";
+    EXPECT_EQ(Switched(s, "Pad1"), std::vector<bool>(6, true)) << "7 counts as on";
     EXPECT_TRUE(s.Calls("Pad2", "LightEmitter::Activate").empty());
 
     s.ClearTrace();
     s.EnableLights("Pad1", 0);
-    std::vector<json> off = s.Calls("Pad1", "LightEmitter::Activate");
-    ASSERT_EQ(off.size(), 6u);
-    EXPECT_EQ(off[0]["args"][0], false);
+    EXPECT_EQ(Switched(s, "Pad1"), std::vector<bool>(6, false));
     EXPECT_EQ(s.Line("Pad1", "LIGHTS"), "0");
+    s.ClearTrace();
     s.EnableLights("Pad1", 5);
-    EXPECT_EQ(s.Calls("Pad1", "LightEmitter::Activate").size(), 12u) << "on at once: the sun was low";
+    EXPECT_EQ(Switched(s, "Pad1"), std::vector<bool>(6, true)) << "on at once: the sun was low";
     EXPECT_EQ(s.Line("Pad1", "LIGHTS"), "1");
 
     // Pad2 never tested the sun: turning it on waits for the next step.

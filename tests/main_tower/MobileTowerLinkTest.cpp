@@ -114,12 +114,18 @@ TEST(MobileTowerLink, PlatformCommandsAreRelayed) {
         const char *platformsAfterStep;  // the mobile tower's saved platform state
     };
     // Smooth commands start a motion (state 3 opening, 2 closing), instant
-    // ones set the end (1 open, 0 closed).
-    const Case cases[] = {{true, true, "1 "}, {false, true, "0 "}, {true, false, "3 "}};
+    // ones set the end (1 open, 0 closed). Each starts at the other end, so
+    // a command that is not passed on leaves another state.
+    const Case cases[] = {{true, true, "1 "}, {false, true, "0 "}, {true, false, "3 "}, {false, false, "2 "}};
     for (const Case &c : cases) {
         Session s;
         s.Load(Tower("Pad1"));
         s.Step(0.02);
+        if (!c.open) {
+            s.RelayMobilePlatforms("Pad1", true, true);
+            s.Step(0.02);
+            ASSERT_EQ(s.Line("Pad1_t2", "PLATFORMS").compare(0, 2, "1 "), 0) << "open before the close";
+        }
         s.RelayMobilePlatforms("Pad1", c.open, c.instant);
         s.Step(0.02);
         std::string line = s.Line("Pad1_t2", "PLATFORMS");

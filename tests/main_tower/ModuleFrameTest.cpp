@@ -4,6 +4,7 @@
 #include "TowerHarness.h"
 #include "frame/OverShip.h"
 
+#include "tests/support/CaseName.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"a value that is no number", "MESHQUALITY = high\nDISPLAY_STAGE_SIZE = 4\n", true, 1, 4,
                     OPEN_READ_CLOSE},
         ProjectCase{"no project file", nullptr, true, 1, 0, OPEN_READ_CLOSE},
-        ProjectCase{"a null path opens nothing", "MESHQUALITY = 3\n", false, 1, 0, {}}));
+        ProjectCase{"a null path opens nothing", "MESHQUALITY = 3\n", false, 1, 0, {}}),
+    testsupport::ByWhat());
 
 // Each tower, made from a scenario or by its main tower, reads the project
 // file under that path.

@@ -3,6 +3,7 @@
 #include "main_tower/PlatformDrive.h"
 #include "main_tower/PlatformRigs.h"
 
+#include "tests/support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,6 +81,7 @@ TEST(PlatformDrive, ReversalMovesBackFromWhereThePlatformStands) {
 // States a scenario may load: below 2 rests, above 3 opens; positions out
 // of range settle on the next step.
 struct LoadedCase {
+    const char *what;
     int state;
     double pos;
     bool moves;
@@ -92,20 +94,21 @@ class LoadedState : public ::testing::TestWithParam<LoadedCase> {};
 TEST_P(LoadedState, StepTreatsItAsTheDriveSays) {
     const LoadedCase &c = GetParam();
     PlatformDrive p{c.state, c.pos, 0.1};
-    EXPECT_EQ(p.Advance(1.0), c.moves);
+    EXPECT_EQ(p.Advance(1.0), c.moves) << c.what;
     EXPECT_EQ(p.state, c.stateAfter);
     EXPECT_NEAR(p.pos, c.posAfter, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadedState,
-    ::testing::Values(LoadedCase{5, 0.0, true, 5, 0.1},           // above 3 opens
-                      LoadedCase{-1, 0.3, false, -1, 0.3},        // below 2 rests
-                      LoadedCase{1, 0.0, false, 1, 0.0},          // Open but shown closed
-                      LoadedCase{0, 0.7, false, 0, 0.7},
-                      LoadedCase{PLATFORM_CLOSING, -0.5, true, PLATFORM_CLOSED, -0.5},
-                      LoadedCase{PLATFORM_OPENING, 1.5, true, PLATFORM_OPEN, 1.5},
-                      LoadedCase{PLATFORM_CLOSING, 0.05, true, PLATFORM_CLOSING, 0.0}));
+    ::testing::Values(LoadedCase{"above 3 opens", 5, 0.0, true, 5, 0.1},
+                      LoadedCase{"below 2 rests", -1, 0.3, false, -1, 0.3},
+                      LoadedCase{"open but shown closed", 1, 0.0, false, 1, 0.0},
+                      LoadedCase{"closed but shown part open", 0, 0.7, false, 0, 0.7},
+                      LoadedCase{"closing before the closed end", PLATFORM_CLOSING, -0.5, true, PLATFORM_CLOSED, -0.5},
+                      LoadedCase{"opening past the open end", PLATFORM_OPENING, 1.5, true, PLATFORM_OPEN, 1.5},
+                      LoadedCase{"closing reaches the end", PLATFORM_CLOSING, 0.05, true, PLATFORM_CLOSING, 0.0}),
+    testsupport::ByWhat());
 
 TEST(PlatformDrive, PausedStepKeepsAMovingPlatformWhereItIs) {
     PlatformDrive p{PLATFORM_OPENING, 0.4, 0.9};
@@ -159,10 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SunTest,
     ::testing::Values(SunCase{"in the horizontal plane", _V(1, 0, 0), true},
                       SunCase{"below the plane", _V(0.3, -0.01, 0.2), true},
+                      // Far below: its elevation's size alone (45, 90 deg) is high.
+                      SunCase{"far below the plane", SunAt(-45, 130), true},
+                      SunCase{"straight below", _V(0, -1, 0), true},
                       SunCase{"straight overhead", _V(0, 1, 0), false},
                       SunCase{"just below 3 deg", SunAt(2.9999, 40), true},
                       SunCase{"just above 3 deg", SunAt(3.0001, 220), false},
                       SunCase{"high", SunAt(45, 100, 1.5e11), false},
-                      SunCase{"low, at an AU", SunAt(1.0, 300, 1.0), true}));
+                      SunCase{"low, at an AU", SunAt(1.0, 300, 1.0), true}),
+    testsupport::ByWhat());
 
 }  // namespace

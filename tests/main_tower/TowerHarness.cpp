@@ -1,6 +1,6 @@
 #include "TowerHarness.h"
 
-#include "context.h"
+#include "session/context.h"
 #include "ui/HostUi.h"
 
 #include <dlfcn.h>

@@ -7,7 +7,7 @@
 // every family call it gets; a foreign parent (ForeignParent.cpp) is a vessel
 // of another kind. Both live in a test install tree beside the real modules.
 #include "Host.h"
-#include "context.h"
+#include "session/context.h"
 
 #include "frame/FamilyCodes.h"
 #include "frame/OverShip.h"

@@ -1,6 +1,7 @@
 // The attachment rule: where a child stands on its parent's point.
 #include "world/Attach.h"
 
+#include "tests/support/CaseName.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,6 +39,7 @@ TEST(ChildPose, FollowsAMovedAndTurnedParent) {
 }
 
 struct AttachCase {
+    const char *what;
     AttachFrame parentPoint, childPoint;
 };
 
@@ -65,11 +67,13 @@ TEST_P(AttachRule, PointsMeetDirectionsOpposeRotationsAlign) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, AttachRule,
-    ::testing::Values(AttachCase{kTwr2At300, kTwr1},
-                      AttachCase{{_V(0, 0, 0), _V(0, -1, 0), _V(0, 0, 1)}, {_V(0, 0, 0), _V(0, 0, 1), _V(0, 1, 0)}},
-                      AttachCase{{_V(1, 2, 3), _V(1, 0, 0), _V(0, 1, 0)}, {_V(-4, 0.5, 2), _V(0, -1, 0), _V(0, 0, -1)}},
-                      // Not quite unit or orthogonal, as a hand-written class file may give them.
-                      AttachCase{{_V(0, -2, 7), _V(0, 0, 2), _V(0, 1, 0.1)}, {_V(0.3, 0, 0), _V(0.1, 1, 0), _V(1, 0, 0)}}));
+    ::testing::Values(AttachCase{"towers", kTwr2At300, kTwr1},
+                      AttachCase{"at the origins", {_V(0, 0, 0), _V(0, -1, 0), _V(0, 0, 1)}, {_V(0, 0, 0), _V(0, 0, 1), _V(0, 1, 0)}},
+                      AttachCase{"off the origins", {_V(1, 2, 3), _V(1, 0, 0), _V(0, 1, 0)}, {_V(-4, 0.5, 2), _V(0, -1, 0), _V(0, 0, -1)}},
+                      // As a hand-written class file may give them.
+                      AttachCase{"not unit nor orthogonal", {_V(0, -2, 7), _V(0, 0, 2), _V(0, 1, 0.1)},
+                                 {_V(0.3, 0, 0), _V(0.1, 1, 0), _V(1, 0, 0)}}),
+    testsupport::ByWhat());
 
 TEST(ChildPose, ParallelRotationReferenceStillGivesARotation) {
     AttachFrame p{_V(0, 0, 0), _V(0, 1, 0), _V(0, 1, 0)};

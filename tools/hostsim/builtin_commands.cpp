@@ -4,8 +4,8 @@
 #include "registry.h"
 #include "session.h"
 
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 #include "frame/OverShip.h"
 
 #include <cmath>

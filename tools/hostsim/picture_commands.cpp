@@ -13,7 +13,7 @@
 #include "Report.h"
 #include "Timeline.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 #include "ui/HostUi.h"
 
 #include <filesystem>

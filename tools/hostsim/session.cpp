@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "registry.h"
 #include "session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 #include "ui/HostUi.h"
 
 #include <cctype>

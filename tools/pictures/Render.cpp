@@ -1,8 +1,8 @@
 #include "Render.h"
 
-#include "Files.h"
+#include "files/Files.h"
 #include "Host.h"
-#include "trace.h"
+#include "trace/trace.h"
 #include "world/Mesh.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Host.h"
 #include "Image.h"
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <charconv>

@@ -9,6 +9,8 @@
 #   wine-run.sh --stop PREFIX     ends that prefix's wineserver (and so its programs)
 #
 # Wine's own diagnostics are off (WINEDEBUG=-all) unless WINEDEBUG is set.
+# Wine sees only the pinned fonts (wine-fonts.sh), whatever fonts the machine
+# has: the fontconfig beside the prefix, PREFIX.fonts/.
 set -euo pipefail
 
 timeout_s=60
@@ -28,6 +30,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installers, no menu entries.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 unset DISPLAY WAYLAND_DISPLAY
+. "$(dirname "$0")/wine-fonts.sh"
+wine_pin_fonts || exit 2
 
 case $mode in
   init)

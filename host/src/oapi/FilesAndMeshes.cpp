@@ -3,9 +3,9 @@
 // The SDK declares some results const-qualified (const OBJHANDLE, const MESHHANDLE).
 #pragma GCC diagnostic ignored "-Wignored-qualifiers"
 
-#include "Internal.h"
-#include "context.h"
-#include "trace.h"
+#include "world/Internal.h"
+#include "session/context.h"
+#include "trace/trace.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,9 +3,9 @@
 // The SDK declares some results const-qualified (const OBJHANDLE, const MESHHANDLE).
 #pragma GCC diagnostic ignored "-Wignored-qualifiers"
 
-#include "Internal.h"
-#include "context.h"
-#include "trace.h"
+#include "world/Internal.h"
+#include "session/context.h"
+#include "trace/trace.h"
 #include "world/Frames.h"
 #include "world/Sun.h"
 
@@ -103,7 +103,7 @@ OBJHANDLE oapiGetObjectByName(char *name) {
     OBJHANDLE r = nullptr;
     if (name) {
         if (NameIs(name, "Sun"))
-            r = host::SunHandle();
+            r = host::SunNamed() ? host::SunHandle() : nullptr;
         else if (NameIs(name, "Earth"))
             r = host::EarthHandle();
         else if (Vessel *v = host::FindVesselByName(name))

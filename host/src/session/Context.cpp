@@ -1,7 +1,7 @@
 // The session's log, clock and current-vessel stack.
 #include "session/Session.h"
 
-#include "context.h"
+#include "session/context.h"
 
 #include <cstdarg>
 #include <ostream>
@@ -46,6 +46,7 @@ const char *CurrentVesselName() {
 }
 
 double CurrentSimTime() { return g_session ? g_session->simt : 0.0; }
+bool SunNamed() { return g_session && g_session->sunNamed; }
 
 const std::string &RootDir() {
     static const std::string none;

@@ -1,7 +1,7 @@
 // hostsim::Host, the session's public face.
 #include "session/Session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 #include "ui/HostUi.h"
 
 #include <sys/stat.h>

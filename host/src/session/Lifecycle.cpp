@@ -1,7 +1,7 @@
 // The vessel life cycle (class set-up, creation, destruction) and the step loop.
 #include "session/Session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <cmath>

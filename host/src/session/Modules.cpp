@@ -2,7 +2,7 @@
 // points into the host (InitLib, Date2Int).
 #include "session/Session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <dlfcn.h>
 

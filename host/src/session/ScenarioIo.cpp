@@ -1,7 +1,7 @@
 // Scenario reading (into the session) and writing (the saved text).
 #include "session/Session.h"
 
-#include "trace.h"
+#include "trace/trace.h"
 
 #include <sys/stat.h>
 
@@ -50,6 +50,17 @@ static std::string ScenarioFilePath(const std::string &root, const std::string &
     if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return p;
     p = ResolveCase(root, "Scenarios/" + rel + ".scn");
     return p;
+}
+
+// The stand-in models Sol only; a scenario in another system (its first
+// "System" line names it) runs with the same sky, but no body is called "Sun".
+static bool SystemIsSol(const ScnBlock &env) {
+    for (const std::string &raw : env.lines) {
+        std::string l = CleanLine(raw);
+        if (!IStartsWith(l, "System")) continue;
+        return IEquals(CleanLine(l.substr(6)), "Sol");
+    }
+    return true;
 }
 
 static double SystemMjd() {
@@ -135,9 +146,11 @@ void LoadScenarioFile(const std::string &pathOrName) {
     s.simt = 0;
     s.simdt = 0;
     s.mjd0 = SystemMjd();
+    s.sunNamed = true;
     // A block is found by scanning from the top: of two of a kind, the first counts.
     for (const ScnBlock &b : s.doc.blocks)
         if (b.name == "ENVIRONMENT") {
+            s.sunNamed = SystemIsSol(b);
             double mjd;
             if (EnvironmentMjd(b, mjd) && std::isfinite(mjd))
                 s.mjd0 = mjd;

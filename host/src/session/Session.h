@@ -4,8 +4,8 @@
 #define ZELMAR_HOST_SESSION_SESSION_H
 
 #include "Host.h"
-#include "Internal.h"
-#include "Scenario.h"
+#include "world/Internal.h"
+#include "scenario/Scenario.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,6 +25,7 @@ struct Session {
     bool simStarted = false;
 
     double simt = 0, simdt = 0, mjd0 = 51544.5;
+    bool sunNamed = true;  // the scenario's system is Sol (SunNamed)
 
     std::deque<std::unique_ptr<Vessel>> records;  // every record ever made
     std::vector<Vessel *> order;                  // live vessels, creation order

@@ -2,8 +2,8 @@
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 #include "win32/Resources.h"
 #include "win32/Window.h"
 

@@ -10,7 +10,7 @@
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 
-#include "context.h"
+#include "session/context.h"
 #include "win32/Resources.h"
 #include "win32/Window.h"
 

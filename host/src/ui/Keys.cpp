@@ -4,7 +4,7 @@
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 
-#include "context.h"
+#include "session/context.h"
 
 #include <cctype>
 #include <cstring>

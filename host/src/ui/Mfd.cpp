@@ -4,8 +4,8 @@
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 
 #include <cctype>
 #include <fstream>

@@ -4,8 +4,8 @@
 #ifndef ZELMAR_HOST_VESSEL_VESSELAPI_H
 #define ZELMAR_HOST_VESSEL_VESSELAPI_H
 
-#include "Internal.h"
-#include "trace.h"
+#include "world/Internal.h"
+#include "trace/trace.h"
 
 #pragma GCC visibility push(hidden)
 

@@ -1,7 +1,7 @@
 #include "win32/Gdi.h"
 
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 // GetFileVersionInfoA puts the signature "FE2X" after the block and each text
 // value, converted, at the block's end plus half the value's offset (so the
 // copies never overlap).
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 #include "win32/Resources.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "win32/Window.h"
 
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 #include "win32/Resources.h"
 
 #include <ScnEditorAPI.h>

@@ -2,8 +2,8 @@
 // traced, then done by the window model of Window.cpp.
 #include "win32/Window.h"
 
-#include "context.h"
-#include "trace.h"
+#include "session/context.h"
+#include "trace/trace.h"
 #include "win32/Resources.h"
 
 #include <ScnEditorAPI.h>

@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "files/Files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "Scenario.h"
+#include "scenario/Scenario.h"
 
-#include "Files.h"
+#include "files/Files.h"
 #include "Host.h"
-#include "Internal.h"
+#include "world/Internal.h"
 #include "world/Frames.h"
 
 #include <cctype>

@@ -1,7 +1,7 @@
 // What hostsim prints of a vessel: Host::Describe and Host::Pose.
 #include "Host.h"
 
-#include "Internal.h"
+#include "world/Internal.h"
 #include "world/Animation.h"
 #include "world/Frames.h"
 

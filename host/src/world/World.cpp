@@ -1,7 +1,7 @@
 // Where vessels are: landed vessels in the rotating planet frame, free ones
 // relative to their body, children on their parents' points (worked out from
 // the root on every request, so a child always follows its parent).
-#include "Internal.h"
+#include "world/Internal.h"
 #include "world/Attach.h"
 #include "world/Frames.h"
 #include "world/Sun.h"

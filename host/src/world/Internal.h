@@ -6,7 +6,7 @@
 #include <OrbiterAPI.h>
 #include <VesselAPI.h>
 
-#include "Files.h"
+#include "files/Files.h"
 #include "world/Frames.h"
 #include "world/Mesh.h"
 
@@ -282,6 +282,10 @@ Vessel *VesselAtIndex(long index);
 const std::string &RootDir();
 const char *CurrentVesselName();
 double CurrentSimTime();
+// The scenario's star system has a body named "Sun": true for Sol (the
+// default); a scenario naming another system ("System Alpha") has none, and
+// a look-up of "Sun" finds nothing.
+bool SunNamed();
 
 // Vessel life cycle (session/Lifecycle.cpp, session/Registry.cpp).
 Vessel *CreateRuntimeVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 *st,

@@ -1,5 +1,5 @@
 // The global mesh store: Meshes/<name>.msh, loaded once per name as spelled.
-#include "Internal.h"
+#include "world/Internal.h"
 
 #include <unordered_set>
 
