@@ -63,8 +63,12 @@ set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${ZELMAR_WIN32_INCLUDE_DIRS})
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${ZELMAR_WIN32_INCLUDE_DIRS})
 set(CMAKE_RC_STANDARD_INCLUDE_DIRECTORIES ${ZELMAR_WINE_INCLUDE_DIR}/windows)
 
+# SSE2 floating point, as Visual C++ compiles by default since 2012: with
+# clang's i686 default (x87) the results would follow the precision control
+# of whichever host thread calls the module.
 set(ZELMAR_WIN32_COMPILE_FLAGS
   "-fms-extensions -fms-compatibility -nostdlibinc -D_WIN32_WINNT=0x0601 -DWINVER=0x0601 -D_MSVCR_VER=0"
+  " -msse2 -mfpmath=sse"
   " -include ${ZELMAR_TOOLCHAIN_ROOT}/windows/include/zelmar_win32_prelude.h")
 string(CONCAT ZELMAR_WIN32_COMPILE_FLAGS ${ZELMAR_WIN32_COMPILE_FLAGS})
 set(CMAKE_C_FLAGS_INIT "${ZELMAR_WIN32_COMPILE_FLAGS}")

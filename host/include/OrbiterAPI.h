@@ -43,7 +43,7 @@ const double GGRAV = 6.67259e-11;
 const double G = 9.81;
 const double ATMP = 101.4e3;
 const double ATMT = 288.15;
-const double ATMD = 1.225;
+const double ATMD = 1.293;
 
 // ---------------------------------------------------------------------------
 // Vectors and matrices (left-handed frames, metres)
@@ -154,6 +154,7 @@ typedef void *NOTEHANDLE;
 
 namespace oapi {
 class Sketchpad;
+class Font;
 }
 
 // ---------------------------------------------------------------------------
@@ -417,13 +418,18 @@ typedef struct {
 // ---------------------------------------------------------------------------
 // Light emitters. Owned by the host; a vessel keeps only the pointers that
 // AddSpotLight/AddPointLight return and never deletes them.
+//
+// No virtual functions: the layout is the simulator's (32-bit: sizeof 136,
+// PointLight 168, SpotLight 184). Position, direction and intensity are read
+// through pointers, which point at the emitter's own lpos, ldir and lintens
+// unless the host binds them elsewhere.
 class OAPIFUNC LightEmitter {
 public:
     enum TYPE { LT_NONE, LT_POINT, LT_SPOT, LT_DIRECTIONAL };
     enum VISIBILITY { VIS_EXTERNAL = 1, VIS_COCKPIT = 2, VIS_ALWAYS = 3 };
 
     LightEmitter();
-    LightEmitter(COLOUR4 diffuse, COLOUR4 specular, COLOUR4 ambient, double P0 = 1.0);
+    LightEmitter(COLOUR4 diffuse, COLOUR4 specular, COLOUR4 ambient);
 
     const COLOUR4 &GetDiffuseColour() const { return col_diff; }
     const COLOUR4 &GetSpecularColour() const { return col_spec; }
@@ -432,26 +438,29 @@ public:
     void SetVisibility(VISIBILITY vis);
     VISIBILITY GetVisibility() const { return visibility; }
     void SetPosition(const VECTOR3 &p);
-    VECTOR3 GetPosition() const { return pos; }
+    VECTOR3 GetPosition() const { return *pos; }
     void SetDirection(const VECTOR3 &d);
-    VECTOR3 GetDirection() const { return dir; }
+    VECTOR3 GetDirection() const;
     void SetIntensity(double in);
-    double GetIntensity() const { return intens; }
+    double GetIntensity() const;
     // Switches the light on or off; the host is told only when the state changes.
     void Activate(bool act);
-    bool IsActive() const { return active; }
+    bool IsActive() const;
 
 protected:
     TYPE ltype;
     VISIBILITY visibility;
+    OBJHANDLE hRef;  // the owning vessel
     bool active;
-    VECTOR3 pos;
-    VECTOR3 dir;
     COLOUR4 col_diff;
     COLOUR4 col_spec;
     COLOUR4 col_ambi;
-    double intens;
-    OBJHANDLE hRef;  // the owning vessel
+    const double *intens;  // &lintens unless bound elsewhere
+    double lintens;
+    const VECTOR3 *pos;  // &lpos unless bound elsewhere
+    const VECTOR3 *dir;  // &ldir unless bound elsewhere
+    VECTOR3 lpos;
+    VECTOR3 ldir;
 
     friend class VESSEL;
 };
@@ -568,6 +577,14 @@ OAPIFUNC HDC oapiGetDC(SURFHANDLE surf);
 OAPIFUNC void oapiReleaseDC(SURFHANDLE surf, HDC hDC);
 OAPIFUNC oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf);
 OAPIFUNC void oapiReleaseSketchpad(oapi::Sketchpad *skp);
+
+// Fonts for Sketchpad::SetFont. height [pixels] of the character cell; prop:
+// proportional, else fixed pitch; face a font name (the host may substitute).
+// The caller releases what it creates.
+enum FontStyle { FONT_NORMAL = 0, FONT_BOLD = 1, FONT_ITALIC = 2, FONT_UNDERLINE = 4 };
+OAPIFUNC oapi::Font *oapiCreateFont(int height, bool prop, const char *face, FontStyle style = FONT_NORMAL,
+                                    int orientation = 0);
+OAPIFUNC void oapiReleaseFont(oapi::Font *font);
 
 // Lives in the module (SDK glue), not in the host.
 int oapiGetModuleVersion();

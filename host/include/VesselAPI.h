@@ -108,8 +108,8 @@ public:
     void DefSetStateEx(const void *status) const;
     bool GroundContact() const;
     DWORD GetFlightStatus() const;
-    OBJHANDLE GetSurfaceRef() const;
-    OBJHANDLE GetGravityRef() const;
+    const OBJHANDLE GetSurfaceRef() const;
+    const OBJHANDLE GetGravityRef() const;
     void GetGlobalPos(VECTOR3 &pos) const;
     void GetRotationMatrix(MATRIX3 &R) const;
     void Global2Local(const VECTOR3 &glob, VECTOR3 &loc) const;
@@ -143,7 +143,6 @@ public:
                                                     ANIMATIONCOMPONENT_HANDLE parent = 0) const;
     bool SetAnimation(UINT anim, double state) const;
     double GetAnimation(UINT anim) const;
-    UINT GetAnimationCount() const;
     // Removes the animation's components; the id stays taken and refuses further use.
     bool DelAnimation(UINT anim) const;
     // Removes one component; its children keep moving, now under its own parent.
@@ -249,7 +248,8 @@ public:
 
 // ---------------------------------------------------------------------------
 // Position and motion of a two-state moving part.
-struct AnimState {
+class AnimState {
+public:
     enum Action { STOPPED, CLOSED, OPEN, CLOSING, OPENING } action;
     double pos;
     void Set(Action a, double p) {
@@ -266,10 +266,12 @@ struct AnimState {
         return true;
     }
     bool Moving() const { return action >= CLOSING; }
-    bool Static() const { return action == CLOSED || action == OPEN; }
+    // Not moving: stopped part-way, closed or open.
+    bool Static() const { return action < CLOSING; }
     bool Stopped() const { return action == STOPPED; }
-    bool Closed() const { return action == CLOSED || (Stopped() && pos == 0.0); }
-    bool Open() const { return action == OPEN || (Stopped() && pos == 1.0); }
+    // At an end by having got there (a part stopped at 0 or 1 is neither).
+    bool Closed() const { return action == CLOSED; }
+    bool Open() const { return action == OPEN; }
     bool Closing() const { return action == CLOSING; }
     bool Opening() const { return action == OPENING; }
     friend OAPIFUNC void WriteScenario_state(FILEHANDLE f, char *tag, const AnimState &s);

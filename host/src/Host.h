@@ -94,6 +94,10 @@ public:
     std::vector<std::string> VesselNames() const;  // creation order
     // The module's interface for the vessel, or null (plain vessel, bad handle).
     VESSEL *Interface(OBJHANDLE hVessel) const;
+    // The number of animation ids the vessel has made (a deleted animation
+    // keeps its id), 0 for a bad handle: what the vessel interface, which
+    // has no such call, cannot tell a tool.
+    UINT AnimationCount(OBJHANDLE hVessel) const;
     // Creates a vessel at run time as oapiCreateVesselEx does (not traced).
     // Returns null (and logs why) when it cannot.
     OBJHANDLE CreateVessel(const std::string &name, const std::string &className,

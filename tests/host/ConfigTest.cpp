@@ -303,4 +303,30 @@ TEST_F(OapiFiles, AnimStateLinesRoundTrip) {
     }
 }
 
+// The predicates as the simulator's header has them: a part stopped part-way
+// (or at an end) is static but neither closed nor open.
+TEST(AnimStatePredicates, FollowTheAction) {
+    struct Case {
+        AnimState::Action action;
+        double pos;
+        bool moving, isStatic, closed, open;
+    };
+    const Case cases[] = {
+        {AnimState::STOPPED, 0.0, false, true, false, false},
+        {AnimState::STOPPED, 0.4, false, true, false, false},
+        {AnimState::STOPPED, 1.0, false, true, false, false},
+        {AnimState::CLOSED, 0.0, false, true, true, false},
+        {AnimState::OPEN, 1.0, false, true, false, true},
+        {AnimState::CLOSING, 0.5, true, false, false, false},
+        {AnimState::OPENING, 0.5, true, false, false, false},
+    };
+    for (const Case &c : cases) {
+        AnimState s{c.action, c.pos};
+        EXPECT_EQ(s.Moving(), c.moving) << c.action << " " << c.pos;
+        EXPECT_EQ(s.Static(), c.isStatic) << c.action << " " << c.pos;
+        EXPECT_EQ(s.Closed(), c.closed) << c.action << " " << c.pos;
+        EXPECT_EQ(s.Open(), c.open) << c.action << " " << c.pos;
+    }
+}
+
 }  // namespace

@@ -424,7 +424,7 @@ TEST_F(World, DeletedMeshesAndComponentsLeaveNoHandleBehind) {
     EXPECT_FALSE(a->SetAnimation(anim, 0.5));
     EXPECT_EQ(a->AddAnimationComponent(anim, 0, 1, &root), nullptr);
     EXPECT_FALSE(a->DelAnimationComponent(anim, ht));
-    EXPECT_EQ(a->GetAnimationCount(), 2u);  // ids stay: the second is still the second
+    EXPECT_EQ(h.AnimationCount(a->GetHandle()), 2u);  // ids stay: the second is still the second
     EXPECT_EQ(a->CreateAnimation(0), 2u);
     EXPECT_TRUE(a->SetAnimation(second, 0.5));
     EXPECT_EQ(h.Pose("A")["groups"].size(), 0u);
@@ -537,6 +537,43 @@ TEST_F(World, LightsAreActiveWhenMadeAndTraceEveryActivate) {
     EXPECT_EQ(l["attenuation"][2], 2e-4);
     EXPECT_EQ(l["active"], false);
     EXPECT_EQ(a->LightEmitterCount(), 1u);
+}
+
+// Position, direction and intensity are held behind pointers (the simulator's
+// layout): what a setter takes is what the getters and the host's description
+// read back, and a refused value changes neither.
+TEST_F(World, LightSettersReachEveryReader) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSEL *a = V("A");
+    COLOUR4 c = {1, 1, 1, 0};
+    LightEmitter *le = a->AddSpotLight(_V(1, 2, 3), _V(0, -1, 0), 100, 1, 0, 0, 0.5, 1.0, c, c, c);
+    ASSERT_NE(le, nullptr);
+    struct Case {
+        const char *what;
+        VECTOR3 pos, dir;
+        double intensity;
+        VECTOR3 wantPos, wantDir;
+        double wantIntensity;
+    };
+    const Case cases[] = {
+        {"as made", _V(1, 2, 3), _V(0, -1, 0), 1.0, _V(1, 2, 3), _V(0, -1, 0), 1.0},
+        {"all set", _V(-4, 5, 6), _V(1, 0, 0), 0.25, _V(-4, 5, 6), _V(1, 0, 0), 0.25},
+        {"refused", _V(kNan, 0, 0), _V(0, kInf, 0), kNan, _V(-4, 5, 6), _V(1, 0, 0), 0.25},
+    };
+    for (const Case &k : cases) {
+        le->SetPosition(k.pos);
+        le->SetDirection(k.dir);
+        le->SetIntensity(k.intensity);
+        auto d = h.Describe("A")["lights"][0];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(le->GetPosition().data[i], k.wantPos.data[i]) << k.what;
+            EXPECT_EQ(le->GetDirection().data[i], k.wantDir.data[i]) << k.what;
+            EXPECT_EQ(d["position"][i].get<double>(), k.wantPos.data[i]) << k.what;
+            EXPECT_EQ(d["direction"][i].get<double>(), k.wantDir.data[i]) << k.what;
+        }
+        EXPECT_EQ(le->GetIntensity(), k.wantIntensity) << k.what;
+        EXPECT_EQ(d["intensity"].get<double>(), k.wantIntensity) << k.what;
+    }
 }
 
 TEST_F(World, ValuesThatAreNotNumbersAreRefused) {

@@ -20,9 +20,9 @@ constexpr size_t kSummaryEvents = 40;
 
 // Read through the vessel interface: Describe() builds far more than the
 // watch needs, and its cost would dominate long runs of short steps.
-Snapshot SnapshotOf(const VESSEL &v) {
+Snapshot SnapshotOf(const hostsim::Host &host, const VESSEL &v) {
     Snapshot s;
-    for (UINT i = 0, n = v.GetAnimationCount(); i < n; ++i) s.animations.push_back(v.GetAnimation(i));
+    for (UINT i = 0, n = host.AnimationCount(v.GetHandle()); i < n; ++i) s.animations.push_back(v.GetAnimation(i));
     for (DWORD i = 0, n = v.LightEmitterCount(); i < n; ++i) {
         const LightEmitter *light = v.GetLightEmitter(i);
         s.lights.push_back(light ? (light->IsActive() ? 1 : 0) : -1);
@@ -142,7 +142,7 @@ void Session::Look() {
         std::vector<std::string> names = host_.VesselNames();
         watcher_.Vessels(t, names);
         for (const auto &name : names)
-            if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(*v));
+            if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(host_, *v));
         baseline_ = true;
         return;
     }
@@ -168,7 +168,7 @@ void Session::Look() {
     look.erase(std::unique(look.begin(), look.end()), look.end());
     for (OBJHANDLE h : look)
         if (const VESSEL *v = host_.Interface(h))
-            if (watcher_.Knows(v->GetName())) watcher_.Observe(t, v->GetName(), SnapshotOf(*v));
+            if (watcher_.Knows(v->GetName())) watcher_.Observe(t, v->GetName(), SnapshotOf(host_, *v));
 }
 
 void Session::Note(const std::string &vessel, const std::string &what) {

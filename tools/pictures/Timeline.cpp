@@ -122,7 +122,7 @@ struct MainTowerSource : TimelineRecorder::Source {
     std::string name;
     void Sample(hostsim::Host &host, double, std::vector<double> &row) override {
         const VESSEL *v = InterfaceOf(host, name);
-        for (UINT i = 0; i < 3; ++i) row.push_back(v && i < v->GetAnimationCount() ? v->GetAnimation(i) : kNaN);
+        for (UINT i = 0; i < 3; ++i) row.push_back(v && i < host.AnimationCount(v->GetHandle()) ? v->GetAnimation(i) : kNaN);
         if (!v) {
             row.push_back(kNaN);
             return;
@@ -187,7 +187,7 @@ struct MobileTowerSource : TimelineRecorder::Source {
             if (restingOnTarget) speed = 0.0;
             else if (std::fabs(moved - saved[3]) <= 0.0051) speed = moved;
         }
-        row.push_back(v && v->GetAnimationCount() > 0 ? v->GetAnimation(0) : kNaN);
+        row.push_back(v && host.AnimationCount(v->GetHandle()) > 0 ? v->GetAnimation(0) : kNaN);
         row.push_back(pos);
         row.push_back(saved[0]);
         row.push_back(speed);

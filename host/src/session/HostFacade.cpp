@@ -129,6 +129,11 @@ VESSEL *Host::Interface(OBJHANDLE hVessel) const {
     return v ? v->iface : nullptr;
 }
 
+UINT Host::AnimationCount(OBJHANDLE hVessel) const {
+    Vessel *v = host::VesselOf(hVessel);
+    return v ? (UINT)v->anims.size() : 0;
+}
+
 OBJHANDLE Host::CreateVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 &status) {
     Vessel *v = host::CreateRuntimeVessel(name, className, &status, nullptr);
     return v ? v->Handle() : nullptr;

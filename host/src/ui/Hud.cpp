@@ -63,6 +63,20 @@ public:
 
 std::set<oapi::Sketchpad *> g_pads;
 
+// A font made by oapiCreateFont: what was asked for, for the pads to note.
+class HostFont : public oapi::Font {
+public:
+    HostFont(int height, bool prop, const char *face, FontStyle style)
+        : oapi::Font(height, prop, face, static_cast<Style>(style)), height(height), prop(prop),
+          face(face ? face : ""), style(style) {}
+    int height;
+    bool prop;
+    std::string face;
+    int style;
+};
+
+std::set<oapi::Font *> g_fonts;
+
 std::string Hex(COLORREF c) {
     char buf[16];
     std::snprintf(buf, sizeof(buf), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
@@ -145,4 +159,20 @@ oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf) {
 void oapiReleaseSketchpad(oapi::Sketchpad *skp) {
     HOST_TRACE("oapiReleaseSketchpad", host::CurrentVesselName(), nlohmann::json::array({host::trace::Text(skp ? "sketchpad" : nullptr)}));
     if (hostui::g_pads.erase(skp)) delete skp;
+}
+
+oapi::Font *oapiCreateFont(int height, bool prop, const char *face, FontStyle style, int orientation) {
+    (void)orientation;
+    oapi::Font *r = new hostui::HostFont(height, prop, face, style);
+    hostui::g_fonts.insert(r);
+    HOST_TRACE("oapiCreateFont", host::CurrentVesselName(),
+               nlohmann::json::array({height, prop, host::trace::Text(face), (int)style, orientation}), "font");
+    return r;
+}
+
+void oapiReleaseFont(oapi::Font *font) {
+    bool known = hostui::g_fonts.erase(font) > 0;
+    HOST_TRACE("oapiReleaseFont", host::CurrentVesselName(),
+               nlohmann::json::array({known ? nlohmann::json("font") : nlohmann::json(nullptr)}));
+    if (known) delete font;
 }

@@ -331,8 +331,3 @@ double VESSEL::GetAnimation(UINT anim) const {
     return r;
 }
 
-UINT VESSEL::GetAnimationCount() const {
-    UINT r = Live(vessel) ? (UINT)vessel->anims.size() : 0;
-    HOST_TRACE("GetAnimationCount", NameOf(vessel), json::array(), r);
-    return r;
-}

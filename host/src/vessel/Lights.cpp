@@ -90,13 +90,22 @@ void VESSEL::ClearLightEmitters() const {
 // ---------------------------------------------------------------------------
 // Light emitters (host-owned)
 
+// Position, direction and intensity are read through pointers; the host binds
+// them to the emitter's own copies (an emitter is never copied: the vessel
+// holds it by pointer).
 LightEmitter::LightEmitter()
-    : ltype(LT_NONE), visibility(VIS_EXTERNAL), active(false), pos(_V(0, 0, 0)), dir(_V(0, 0, 1)),
-      col_diff{1, 1, 1, 0}, col_spec{1, 1, 1, 0}, col_ambi{0, 0, 0, 0}, intens(1.0), hRef(nullptr) {}
+    : ltype(LT_NONE), visibility(VIS_EXTERNAL), hRef(nullptr), active(false), col_diff{1, 1, 1, 0},
+      col_spec{1, 1, 1, 0}, col_ambi{0, 0, 0, 0}, intens(&lintens), lintens(1.0), pos(&lpos), dir(&ldir),
+      lpos(_V(0, 0, 0)), ldir(_V(0, 0, 1)) {}
 
-LightEmitter::LightEmitter(COLOUR4 diffuse, COLOUR4 specular, COLOUR4 ambient, double P0)
-    : ltype(LT_NONE), visibility(VIS_EXTERNAL), active(false), pos(_V(0, 0, 0)), dir(_V(0, 0, 1)),
-      col_diff(diffuse), col_spec(specular), col_ambi(ambient), intens(P0), hRef(nullptr) {}
+LightEmitter::LightEmitter(COLOUR4 diffuse, COLOUR4 specular, COLOUR4 ambient)
+    : ltype(LT_NONE), visibility(VIS_EXTERNAL), hRef(nullptr), active(false), col_diff(diffuse),
+      col_spec(specular), col_ambi(ambient), intens(&lintens), lintens(1.0), pos(&lpos), dir(&ldir),
+      lpos(_V(0, 0, 0)), ldir(_V(0, 0, 1)) {}
+
+VECTOR3 LightEmitter::GetDirection() const { return *dir; }
+double LightEmitter::GetIntensity() const { return *intens; }
+bool LightEmitter::IsActive() const { return active; }
 
 static const char *OwnerName(OBJHANDLE h) {
     Vessel *v = host::VesselOf(h);
@@ -105,19 +114,30 @@ static const char *OwnerName(OBJHANDLE h) {
 
 void LightEmitter::SetPosition(const VECTOR3 &p) {
     HOST_TRACE("LightEmitter::SetPosition", OwnerName(hRef), {Vec(p)});
-    if (host::Finite3(p)) pos = p;
-    else host::Finite("LightEmitter::SetPosition", host::VesselOf(hRef), {p.x, p.y, p.z});
+    if (host::Finite3(p)) {
+        lpos = p;
+        pos = &lpos;
+    } else {
+        host::Finite("LightEmitter::SetPosition", host::VesselOf(hRef), {p.x, p.y, p.z});
+    }
 }
 
 void LightEmitter::SetDirection(const VECTOR3 &d) {
     HOST_TRACE("LightEmitter::SetDirection", OwnerName(hRef), {Vec(d)});
-    if (host::Finite3(d)) dir = d;
-    else host::Finite("LightEmitter::SetDirection", host::VesselOf(hRef), {d.x, d.y, d.z});
+    if (host::Finite3(d)) {
+        ldir = d;
+        dir = &ldir;
+    } else {
+        host::Finite("LightEmitter::SetDirection", host::VesselOf(hRef), {d.x, d.y, d.z});
+    }
 }
 
 void LightEmitter::SetIntensity(double in) {
     HOST_TRACE("LightEmitter::SetIntensity", OwnerName(hRef), {in});
-    if (host::Finite("LightEmitter::SetIntensity", host::VesselOf(hRef), {in})) intens = in;
+    if (host::Finite("LightEmitter::SetIntensity", host::VesselOf(hRef), {in})) {
+        lintens = in;
+        intens = &lintens;
+    }
 }
 
 void LightEmitter::Activate(bool act) {
@@ -160,7 +180,7 @@ PointLight::PointLight(OBJHANDLE hObj, const VECTOR3 &_pos, double _range, doubl
     : LightEmitter(diffuse, specular, ambient), range(_range) {
     ltype = LT_POINT;
     hRef = hObj;
-    pos = _pos;
+    lpos = _pos;
     att[0] = att0;
     att[1] = att1;
     att[2] = att2;
@@ -173,5 +193,5 @@ SpotLight::SpotLight(OBJHANDLE hObj, const VECTOR3 &_pos, const VECTOR3 &_dir, d
     : PointLight(hObj, _pos, _range, att0, att1, att2, diffuse, specular, ambient), umbra(_umbra),
       penumbra(_penumbra) {
     ltype = LT_SPOT;
-    dir = _dir;
+    ldir = _dir;
 }

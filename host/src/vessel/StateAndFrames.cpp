@@ -1,5 +1,7 @@
 // VESSEL: touchdown points, status records, the flight status, and its pose
 // and frames (global position and rotation, Global2Local, surface position).
+// The SDK declares the reference bodies const-qualified (const OBJHANDLE).
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
 #include "vessel/VesselApi.h"
 
 #include <cmath>
@@ -140,13 +142,13 @@ DWORD VESSEL::GetFlightStatus() const {
     return r;
 }
 
-OBJHANDLE VESSEL::GetSurfaceRef() const {
+const OBJHANDLE VESSEL::GetSurfaceRef() const {
     OBJHANDLE r = Live(vessel) ? host::EarthHandle() : nullptr;
     HOST_TRACE("GetSurfaceRef", NameOf(vessel), json::array(), ObjJson(r));
     return r;
 }
 
-OBJHANDLE VESSEL::GetGravityRef() const {
+const OBJHANDLE VESSEL::GetGravityRef() const {
     OBJHANDLE r = Live(vessel) ? host::EarthHandle() : nullptr;
     HOST_TRACE("GetGravityRef", NameOf(vessel), json::array(), ObjJson(r));
     return r;
