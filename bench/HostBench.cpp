@@ -10,6 +10,7 @@
 // Only one host session exists at a time, so each benchmark keeps the session
 // it needs and the next one that needs another replaces it.
 #include "Host.h"
+#include "trace/trace.h"
 #include "frame/FamilyCodes.h"
 #include "frame/OverShip.h"
 
@@ -155,14 +156,76 @@ BENCHMARK_CAPTURE(BM_TracedCall, SetAnimation_trace_on, true, true)->Name("Trace
 BENCHMARK_CAPTURE(BM_TracedCall, oapiGetSimTime_trace_off, false, false)->Name("TracedCall/oapiGetSimTime/trace_off");
 BENCHMARK_CAPTURE(BM_TracedCall, oapiGetSimTime_trace_on, true, false)->Name("TracedCall/oapiGetSimTime/trace_on");
 
+// One record as the trace writes it (text) against the reference, the same
+// record made the way the trace first made it: a json tree of the record
+// built, dumped and freed (json_tree). Two records of the rail drive's step:
+// the main tower moving "TWR2" (a name and three vectors) and a global ->
+// local transform (a vector in, a vector out).
+void BM_TraceRecord(benchmark::State &state, bool tree, bool attachment) {
+    DropBuf drop;
+    std::ostream sink(&drop);
+    const VECTOR3 pos = {0.0, 0.0, 215.30000000000001}, dir = {0.0, 1.0, 0.0}, rot = {0.0, 0.0, 1.0},
+                  glob = {241447.8419829607, 5022619.510870604, -3912150.8002929688},
+                  loc = {-0.00011234567890123, 1.6e-9, -0.0};
+    const std::string twr2 = "TWR2";
+    double t = 100.0;
+    host::trace::SetStream(&sink);
+    for (auto _ : state) {
+        t += 0.02;
+        host::trace::SetTime(t);
+        if (tree) {
+            using nlohmann::json;
+            auto vec = [](const VECTOR3 &v) { return json::array({v.x, v.y, v.z}); };
+            json rec = attachment ? json{{"t", t},
+                                         {"vessel", "Pad39A"},
+                                         {"call", "SetAttachmentParams"},
+                                         {"args", json::array({twr2, vec(pos), vec(dir), vec(rot)})}}
+                                  : json{{"t", t},
+                                         {"vessel", "Pad39A"},
+                                         {"call", "Global2Local"},
+                                         {"args", json::array({vec(glob)})},
+                                         {"ret", vec(loc)}};
+            sink << rec.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+        } else if (attachment) {
+            host::trace::Emit("SetAttachmentParams", "Pad39A",
+                              {twr2, host::trace::Vec(pos), host::trace::Vec(dir), host::trace::Vec(rot)});
+        } else {
+            host::trace::Emit("Global2Local", "Pad39A", {host::trace::Vec(glob)}, host::trace::Vec(loc));
+        }
+    }
+    host::trace::SetStream(nullptr);
+}
+BENCHMARK_CAPTURE(BM_TraceRecord, attach_text, false, true)->Name("TraceRecord/SetAttachmentParams/text");
+BENCHMARK_CAPTURE(BM_TraceRecord, attach_tree, true, true)->Name("TraceRecord/SetAttachmentParams/json_tree");
+BENCHMARK_CAPTURE(BM_TraceRecord, g2l_text, false, false)->Name("TraceRecord/Global2Local/text");
+BENCHMARK_CAPTURE(BM_TraceRecord, g2l_tree, true, false)->Name("TraceRecord/Global2Local/json_tree");
+
 // One step of 0.02 s of the demo's two towers. At rest: the lights' sun test
 // and the mobile tower's parent check are all that runs. In motion: every
 // 10000 steps (200 s) the mobile tower is sent to the other end of the rails,
 // and every 1000 steps (20 s) the mobile tower's platforms and the main
 // tower's platform 2 are reversed, so that every measured step drives the
 // rail, moves "TWR2" (and the mobile tower with it) and turns platforms.
-void BM_DemoStep(benchmark::State &state, bool moving) {
+// Counts the records (lines) it is given and keeps none.
+class CountBuf : public std::streambuf {
+public:
+    long lines = 0;
+
+protected:
+    int overflow(int c) override {
+        lines += c == '\n';
+        return c;
+    }
+    std::streamsize xsputn(const char *s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i) lines += s[i] == '\n';
+        return n;
+    }
+};
+
+void BM_DemoStep(benchmark::State &state, bool moving, bool traced = false) {
     hostsim::Host &host = Session("demo", MakeDemo);
+    CountBuf records;
+    std::ostream sink(&records);
     OverShip *tower = FamilyInterfaceOf(host.FindVessel("Pad39A"));
     OverShip *mobile = FamilyInterfaceOf(host.FindVessel("Pad39A_t2"));
     if (!tower || !mobile) {
@@ -191,9 +254,12 @@ void BM_DemoStep(benchmark::State &state, bool moving) {
             tower->Command(open ? TWC_PLATFORM2_OPEN : TWC_PLATFORM2_CLOSE);
             state.ResumeTiming();
         }
+        if (traced) host.SetTraceStream(&sink);
         host.Step(0.02);
+        if (traced) host.SetTraceStream(nullptr);
         ++step;
     }
+    if (traced) state.counters["records_per_step"] = step ? double(records.lines) / step : 0.0;
     // How far "TWR2" moved per measured step, to show the towers moved.
     towerVessel->GetAttachmentParams(twr2, pos, dir, rot);
     travel += std::fabs(pos.z - lastZ);
@@ -208,6 +274,10 @@ void BM_DemoStep(benchmark::State &state, bool moving) {
 }
 BENCHMARK_CAPTURE(BM_DemoStep, at_rest, false)->Name("DemoStep/at_rest");
 BENCHMARK_CAPTURE(BM_DemoStep, in_motion, true)->Name("DemoStep/in_motion");
+// The same step with the call trace on (into a stream that counts the records
+// and keeps none): the difference to the step without, over the records, is
+// what one record of the rail drive's own calls costs.
+BENCHMARK_CAPTURE(BM_DemoStep, in_motion_traced, true, true)->Name("DemoStep/in_motion/trace_on");
 
 }  // namespace
 

@@ -266,6 +266,78 @@ TEST(TraceRecord, BracedArgumentsAreAlwaysAnArray) {
                                                    nlohmann::json::parse("[[1,2,3]]")}));
 }
 
+// The record as the json library writes it, the way the trace was first made:
+// a tree of the record dumped with the same settings.
+std::string JsonRecord(double t, const char *call, const char *vessel, const nlohmann::json &args,
+                       const nlohmann::json *ret) {
+    nlohmann::json rec = {{"t", t},
+                          {"vessel", vessel ? nlohmann::json(vessel) : nlohmann::json(nullptr)},
+                          {"call", call},
+                          {"args", args}};
+    if (ret) rec["ret"] = *ret;
+    return rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Each value made from the same C++ value as a trace argument and as a json:
+// the written record is the json library's, byte for byte.
+template <class T>
+void ExpectSameRecord(const T &x, double t = 1.5) {
+    const nlohmann::json j(x);
+    const host::trace::Value v(x);
+    EXPECT_EQ(host::trace::RecordText(t, "Call", "V", {v, 1}, &v),
+              JsonRecord(t, "Call", "V", nlohmann::json::array({j, 1}), &j));
+}
+
+TEST(TraceRecord, WrittenAsTheJsonLibraryWritesIt) {
+    const double doubles[] = {0.0, -0.0, 1.0, -2.0, 0.1, 1.0 / 3, 2.0 / 3, 1e15, 1e16, 1e17, 123456789012345678.0,
+                              1e-4, 1e-5, 1e-7, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, -1.5e300,
+                              300.0, 61395.7308470370, 0.017453292519943295, 1e21, 1e-300, std::nan(""), HUGE_VAL,
+                              -HUGE_VAL};
+    for (double d : doubles) {
+        SCOPED_TRACE(d);
+        ExpectSameRecord(d);
+        ExpectSameRecord(static_cast<float>(d));
+        ExpectSameRecord(0.0, d);  // the time stamp
+    }
+    // Doubles of every exponent and digit count: random bit patterns.
+    std::mt19937_64 bits(20260);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint64_t b = bits();
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        ExpectSameRecord(d);
+    }
+    ExpectSameRecord(0);
+    ExpectSameRecord(-1);
+    ExpectSameRecord(static_cast<long long>(INT64_MIN));
+    ExpectSameRecord(static_cast<unsigned long long>(UINT64_MAX));
+    ExpectSameRecord(static_cast<unsigned>(4000000000u));
+    ExpectSameRecord(static_cast<DWORD>(7));
+    ExpectSameRecord(true);
+    ExpectSameRecord(false);
+    ExpectSameRecord(nullptr);
+    const char *texts[] = {"", "Pad39A_t2", "say \"hi\"", "back\\slash", "tab\tline\nfeed\rcr\bbs\fff",
+                           "\x01\x1f\x7f end", "Zelmar\\ZelmarGRVKtower1", "\xc3\xbc ok", "\xe9t\xe9 latin1",
+                           "cut \xc3", "\xc3(", "\xf0\x9f\x9a\x80 rocket", "\xed\xa0\x80 surrogate", "mix \"\xff\n\x02",
+                           "\xf4\x90\x80\x80 past U+10FFFF", "\xe2\x82", "a\xc0\xaf"};
+    for (const char *s : texts) {
+        SCOPED_TRACE(s);
+        ExpectSameRecord(s);
+        ExpectSameRecord(std::string(s));
+    }
+    // Lists, vectors, a json object and a null text in their places.
+    const VECTOR3 p = {0.1, -0.0, 300.0};
+    const nlohmann::json status = {{"status", 1}, {"rpos", {1.0, 2.5, -3.0}}, {"name", "x\xff"}};
+    EXPECT_EQ(host::trace::RecordText(213.6, "SetAttachmentParams", nullptr,
+                                      {"TWR2", host::trace::Vec(p), {1, 2.0, "three"}, status,
+                                       host::trace::Text(nullptr)},
+                                      nullptr),
+              JsonRecord(213.6, "SetAttachmentParams", nullptr,
+                         nlohmann::json::array({"TWR2", nlohmann::json::array({p.x, p.y, p.z}),
+                                                nlohmann::json::array({1, 2.0, "three"}), status, nullptr}),
+                         nullptr));
+}
+
 // A value the scan reads but that is no finite number leaves the status
 // record alone; the line is kept and written back as read.
 TEST(DefaultParser, RefusesValuesThatAreNotFinite) {

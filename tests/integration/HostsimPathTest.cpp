@@ -130,6 +130,9 @@ TEST_F(DemoPath, TheTraceOfTheDemoIsJsonLinesWithTheDocumentedFields) {
         json r;
         ASSERT_NO_THROW(r = json::parse(lines[i])) << "line " << i + 1 << ": " << lines[i];
         ASSERT_TRUE(r.is_object()) << lines[i];
+        // Written as json's dump() writes the record it reads as: keys sorted,
+        // numbers in that shortest form, nothing in between.
+        EXPECT_EQ(r.dump(-1, ' ', false, json::error_handler_t::replace), lines[i]) << "line " << i + 1;
         for (const std::string &f : fields) ASSERT_TRUE(r.contains(f)) << "no " << f << ": " << lines[i];
         for (auto it = r.begin(); it != r.end(); ++it)
             EXPECT_TRUE(fields.count(it.key()) || it.key() == "ret") << it.key() << ": " << lines[i];

@@ -17,6 +17,7 @@
 
 using host::trace::Text;
 using host::trace::Vec;
+using host::trace::VecJson;
 using nlohmann::json;
 
 namespace {
@@ -167,9 +168,9 @@ OBJHANDLE oapiCreateVesselEx(const char *name, const char *classname, const void
         json sj = nullptr;
         if (st)
             sj = {{"version", st->version}, {"flag", st->flag},       {"rbody", ObjJson(st->rbody)},
-                  {"status", st->status},   {"arot", Vec(st->arot)},  {"vrot", Vec(st->vrot)},
+                  {"status", st->status},   {"arot", VecJson(st->arot)},  {"vrot", VecJson(st->vrot)},
                   {"surf_lng", st->surf_lng}, {"surf_lat", st->surf_lat}, {"surf_hdg", st->surf_hdg}};
-        args = {Text(name), Text(classname), sj};
+        args = {Text(name).ToJson(), Text(classname).ToJson(), sj};
     }
     Vessel *v = nullptr;
     std::string why;

@@ -132,7 +132,7 @@ HWND oapiFindDialog(HINSTANCE hDLLInst, int resourceId) {
 }
 
 void oapiCloseDialog(HWND hDlg) {
-    HOST_TRACE("oapiCloseDialog", host::CurrentVesselName(), nlohmann::json::array({win32::TraceHandle(hDlg)}));
+    HOST_TRACE("oapiCloseDialog", host::CurrentVesselName(), {win32::TraceHandle(hDlg)});
     win32::Window *w = win32::FromHandle(hDlg);
     if (w && w->type == win32::Window::Type::Dialog) win32::Destroy(w);
 }
@@ -140,13 +140,13 @@ void oapiCloseDialog(HWND hDlg) {
 void *oapiGetDialogContext(HWND hDlg) {
     win32::Window *w = win32::FromHandle(hDlg);
     void *r = w ? w->context : nullptr;
-    HOST_TRACE("oapiGetDialogContext", host::CurrentVesselName(), nlohmann::json::array({win32::TraceHandle(hDlg)}),
+    HOST_TRACE("oapiGetDialogContext", host::CurrentVesselName(), {win32::TraceHandle(hDlg)},
                r ? nlohmann::json("context") : nlohmann::json(nullptr));
     return r;
 }
 
 INT_PTR oapiDefDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     HOST_TRACE("oapiDefDialogProc", host::CurrentVesselName(),
-               nlohmann::json::array({win32::TraceHandle(hDlg), uMsg, wParam, win32::TraceLParam(uMsg, wParam, lParam)}), 0);
+               {win32::TraceHandle(hDlg), uMsg, wParam, win32::TraceLParam(uMsg, wParam, lParam)}, 0);
     return FALSE;
 }

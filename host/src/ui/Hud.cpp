@@ -134,14 +134,14 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
 HDC oapiGetDC(SURFHANDLE surf) {
     hostui::Surface *s = hostui::SurfaceOf(surf);
     HDC r = s ? s->dc.Handle() : nullptr;
-    HOST_TRACE("oapiGetDC", host::CurrentVesselName(), nlohmann::json::array({s ? "hud" : "invalid"}),
+    HOST_TRACE("oapiGetDC", host::CurrentVesselName(), {s ? "hud" : "invalid"},
                r ? nlohmann::json("hud") : nlohmann::json(nullptr));
     return r;
 }
 
 void oapiReleaseDC(SURFHANDLE surf, HDC hDC) {
     HOST_TRACE("oapiReleaseDC", host::CurrentVesselName(),
-               nlohmann::json::array({hostui::SurfaceOf(surf) ? "hud" : "invalid", host::trace::Text(hDC ? "hud" : nullptr)}));
+               {hostui::SurfaceOf(surf) ? "hud" : "invalid", host::trace::Text(hDC ? "hud" : nullptr)});
 }
 
 oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf) {
@@ -151,13 +151,13 @@ oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf) {
         r = new hostui::RecordingSketchpad(s);
         hostui::g_pads.insert(r);
     }
-    HOST_TRACE("oapiGetSketchpad", host::CurrentVesselName(), nlohmann::json::array({s ? "hud" : "invalid"}),
+    HOST_TRACE("oapiGetSketchpad", host::CurrentVesselName(), {s ? "hud" : "invalid"},
                r ? nlohmann::json("sketchpad") : nlohmann::json(nullptr));
     return r;
 }
 
 void oapiReleaseSketchpad(oapi::Sketchpad *skp) {
-    HOST_TRACE("oapiReleaseSketchpad", host::CurrentVesselName(), nlohmann::json::array({host::trace::Text(skp ? "sketchpad" : nullptr)}));
+    HOST_TRACE("oapiReleaseSketchpad", host::CurrentVesselName(), {host::trace::Text(skp ? "sketchpad" : nullptr)});
     if (hostui::g_pads.erase(skp)) delete skp;
 }
 
@@ -166,7 +166,7 @@ oapi::Font *oapiCreateFont(int height, bool prop, const char *face, FontStyle st
     oapi::Font *r = new hostui::HostFont(height, prop, face, style);
     hostui::g_fonts.insert(r);
     HOST_TRACE("oapiCreateFont", host::CurrentVesselName(),
-               nlohmann::json::array({height, prop, host::trace::Text(face), (int)style, orientation}), "font");
+               {height, prop, host::trace::Text(face), (int)style, orientation}, "font");
     return r;
 }
 

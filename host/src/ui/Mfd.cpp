@@ -134,12 +134,12 @@ int oapiGetMFDMode(int mfd) {
         hostui::Load();
         r = hostui::g_mfd.modes[mfd];
     }
-    HOST_TRACE("oapiGetMFDMode", host::CurrentVesselName(), nlohmann::json::array({mfd}), r);
+    HOST_TRACE("oapiGetMFDMode", host::CurrentVesselName(), {mfd}, r);
     return r;
 }
 
 void oapiOpenMFD(int mode, int mfd) {
-    HOST_TRACE("oapiOpenMFD", host::CurrentVesselName(), nlohmann::json::array({mode, mfd}));
+    HOST_TRACE("oapiOpenMFD", host::CurrentVesselName(), {mode, mfd});
     if (mfd < 0 || mfd >= MAXMFD) return;
     if (!hostui::g_mfd.loaded) hostui::g_mfd.set[mfd] = true;
     hostui::g_mfd.modes[mfd] = mode;

@@ -21,19 +21,19 @@ json TransJson(const MGROUP_TRANSFORM *t) {
         case MGROUP_TRANSFORM::ROTATE: {
             auto *r = static_cast<const MGROUP_ROTATE *>(t);
             j["type"] = "rotate";
-            j["ref"] = Vec(r->ref);
-            j["axis"] = Vec(r->axis);
+            j["ref"] = host::trace::VecJson(r->ref);
+            j["axis"] = host::trace::VecJson(r->axis);
             j["angle"] = r->angle;
             break;
         }
         case MGROUP_TRANSFORM::TRANSLATE:
             j["type"] = "translate";
-            j["shift"] = Vec(static_cast<const MGROUP_TRANSLATE *>(t)->shift);
+            j["shift"] = host::trace::VecJson(static_cast<const MGROUP_TRANSLATE *>(t)->shift);
             break;
         case MGROUP_TRANSFORM::SCALE:
             j["type"] = "scale";
-            j["ref"] = Vec(static_cast<const MGROUP_SCALE *>(t)->ref);
-            j["scale"] = Vec(static_cast<const MGROUP_SCALE *>(t)->scale);
+            j["ref"] = host::trace::VecJson(static_cast<const MGROUP_SCALE *>(t)->ref);
+            j["scale"] = host::trace::VecJson(static_cast<const MGROUP_SCALE *>(t)->scale);
             break;
         default: j["type"] = "null";
     }

@@ -12,9 +12,9 @@ using nlohmann::json;
 
 namespace {
 
-json AttJson(ATTACHMENTHANDLE h) {
+host::trace::Value AttJson(ATTACHMENTHANDLE h) {
     host::Attachment *a = host::AttachmentOf(h);
-    return a ? json(a->id) : json(nullptr);
+    return a ? host::trace::Value(a->id) : host::trace::Value();
 }
 
 host::Attachment *OwnAttachment(Vessel *v, ATTACHMENTHANDLE h) {
@@ -132,7 +132,7 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3 &pos, VECT
         rot = a->rot;
     }
     HOST_TRACE("GetAttachmentParams", NameOf(vessel), {AttJson(attachment)},
-               a ? json{{"pos", Vec(pos)}, {"dir", Vec(dir)}, {"rot", Vec(rot)}} : json(nullptr));
+               a ? json{{"pos", host::trace::VecJson(pos)}, {"dir", host::trace::VecJson(dir)}, {"rot", host::trace::VecJson(rot)}} : json(nullptr));
 }
 
 OBJHANDLE VESSEL::GetAttachmentStatus(ATTACHMENTHANDLE attachment) const {

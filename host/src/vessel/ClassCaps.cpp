@@ -121,6 +121,6 @@ OBJHANDLE VESSEL::Create(const char *name, const char *classname, const VESSELST
     if (!name || !classname) host::Log("Warning: VESSEL::Create without a name or a class");
     OBJHANDLE r = v ? v->Handle() : nullptr;
     HOST_TRACE("VESSEL::Create", host::CurrentVesselName(),
-               {Text(name), Text(classname), {{"status", status.status}}}, ObjJson(r));
+               {Text(name), Text(classname), json{{"status", status.status}}}, ObjJson(r));
     return r;
 }

@@ -16,14 +16,14 @@ using nlohmann::json;
 namespace {
 
 json TdJson(const TOUCHDOWNVTX &t) {
-    return {{"pos", Vec(t.pos)}, {"stiffness", t.stiffness}, {"damping", t.damping}, {"mu", t.mu},
+    return {{"pos", host::trace::VecJson(t.pos)}, {"stiffness", t.stiffness}, {"damping", t.damping}, {"mu", t.mu},
             {"mu_lng", t.mu_lng}};
 }
 
 json StatusJson(const VESSELSTATUS2 &s) {
-    return {{"version", s.version}, {"flag", s.flag},         {"rbody", ObjJson(s.rbody)},
-            {"status", s.status},   {"rpos", Vec(s.rpos)},    {"rvel", Vec(s.rvel)},
-            {"vrot", Vec(s.vrot)},  {"arot", Vec(s.arot)},    {"surf_lng", s.surf_lng},
+    return {{"version", s.version}, {"flag", s.flag},         {"rbody", ObjJson(s.rbody).ToJson()},
+            {"status", s.status},   {"rpos", host::trace::VecJson(s.rpos)},    {"rvel", host::trace::VecJson(s.rvel)},
+            {"vrot", host::trace::VecJson(s.vrot)},  {"arot", host::trace::VecJson(s.arot)},    {"surf_lng", s.surf_lng},
             {"surf_lat", s.surf_lat}, {"surf_hdg", s.surf_hdg}};
 }
 

@@ -15,7 +15,8 @@ namespace host {
 inline Vessel *Live(Vessel *v) { return v && v->alive ? v : nullptr; }
 inline const char *NameOf(const Vessel *v) { return v ? v->name.c_str() : nullptr; }
 
-inline nlohmann::json ObjJson(OBJHANDLE h) {
+// A handle as the trace names it (the name refers to the vessel's record).
+inline trace::Value ObjJson(OBJHANDLE h) {
     if (Vessel *v = host::VesselOf(h)) return v->name;
     if (h == host::SunHandle()) return "Sun";
     if (h == host::EarthHandle()) return "Earth";

@@ -178,7 +178,7 @@ const char *Vessel() { return host::CurrentVesselName(); }
 COLORREF WINAPI GetTextColor(HDC hdc) {
     RecordingDC *dc = RecordingDC::FromHandle(hdc);
     COLORREF r = dc ? dc->color : CLR_INVALID;
-    HOST_TRACE("GetTextColor", Vessel(), nlohmann::json::array({HdcTrace(hdc)}), r);
+    HOST_TRACE("GetTextColor", Vessel(), {HdcTrace(hdc)}, r);
     return r;
 }
 
@@ -189,14 +189,14 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
         r = dc->color;
         dc->color = color & 0x00FFFFFF;
     }
-    HOST_TRACE("SetTextColor", Vessel(), nlohmann::json::array({HdcTrace(hdc), color}), r);
+    HOST_TRACE("SetTextColor", Vessel(), {HdcTrace(hdc), color}, r);
     return r;
 }
 
 UINT WINAPI GetTextAlign(HDC hdc) {
     RecordingDC *dc = RecordingDC::FromHandle(hdc);
     UINT r = dc ? dc->align : GDI_ERROR;
-    HOST_TRACE("GetTextAlign", Vessel(), nlohmann::json::array({HdcTrace(hdc)}), r);
+    HOST_TRACE("GetTextAlign", Vessel(), {HdcTrace(hdc)}, r);
     return r;
 }
 
@@ -207,7 +207,7 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
         r = dc->align;
         dc->align = align;
     }
-    HOST_TRACE("SetTextAlign", Vessel(), nlohmann::json::array({HdcTrace(hdc), align}), r);
+    HOST_TRACE("SetTextAlign", Vessel(), {HdcTrace(hdc), align}, r);
     return r;
 }
 
@@ -235,9 +235,9 @@ HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientat
     for (RecordingDC *dc : win32::Gdi().dcs) dc->created.push_back(p);
     HFONT r = p->Handle();
     HOST_TRACE("CreateFontA", Vessel(),
-               nlohmann::json::array({cHeight, cWidth, cEscapement, cOrientation, cWeight, bItalic, bUnderline,
+               {cHeight, cWidth, cEscapement, cOrientation, cWeight, bItalic, bUnderline,
                                       bStrikeOut, iCharSet, iOutPrecision, iClipPrecision, iQuality, iPitchAndFamily,
-                                      host::trace::Text(pszFaceName)}),
+                                      host::trace::Text(pszFaceName).ToJson()},
                ObjTrace(r));
     return r;
 }
@@ -310,7 +310,7 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
         win32::FillCells(*dc, x, y, c);
         r = TRUE;
     }
-    HOST_TRACE("TextOutA", Vessel(), nlohmann::json::array({HdcTrace(hdc), x, y, text, c}), r);
+    HOST_TRACE("TextOutA", Vessel(), {HdcTrace(hdc), x, y, text, c}, r);
     return r;
 }
 
@@ -321,7 +321,7 @@ int WINAPI SetBkMode(HDC hdc, int mode) {
         r = dc->bkMode;
         dc->bkMode = mode;
     }
-    HOST_TRACE("SetBkMode", Vessel(), nlohmann::json::array({HdcTrace(hdc), mode}), r);
+    HOST_TRACE("SetBkMode", Vessel(), {HdcTrace(hdc), mode}, r);
     return r;
 }
 

@@ -143,7 +143,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
     std::string traced = ret ? TracedPath(lpFilename) : "";
     DWORD tracedRet = ret == 0 ? 0 : ret == nSize ? nSize : static_cast<DWORD>(traced.size());
     HOST_TRACE("GetModuleFileNameA", host::CurrentVesselName(),
-               nlohmann::json::array({win32::ModuleTraceName(hModule), ret ? nlohmann::json(traced) : nlohmann::json(nullptr), nSize}),
+               {win32::ModuleTraceName(hModule), ret ? nlohmann::json(traced) : nlohmann::json(nullptr), nSize},
                tracedRet);
     return ret;
 }
@@ -155,7 +155,7 @@ DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) 
     if (res && res->data.size() >= 6) ret = NeededSize(res->data.size());
     if (lpdwHandle) *lpdwHandle = 0;
     HOST_TRACE("GetFileVersionInfoSizeA", host::CurrentVesselName(),
-               nlohmann::json::array({PathText(lptstrFilename), 0}), ret);
+               {PathText(lptstrFilename), 0}, ret);
     return ret;
 }
 
@@ -184,7 +184,7 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwL
         ret = TRUE;
     }
     HOST_TRACE("GetFileVersionInfoA", host::CurrentVesselName(),
-               nlohmann::json::array({PathText(lptstrFilename), dwHandle, dwLen, HandleText(lpData)}), ret);
+               {PathText(lptstrFilename), dwHandle, dwLen, HandleText(lpData)}, ret);
     return ret;
 }
 
@@ -243,10 +243,10 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID *lplpBuffer
     if (lplpBuffer) *lplpBuffer = ret ? found : nullptr;
     if (puLen) *puLen = len;
     HOST_TRACE("VerQueryValueA", host::CurrentVesselName(),
-               nlohmann::json::array({HandleText(pBlock), host::trace::Text(lpSubBlock),
+               {HandleText(pBlock), host::trace::Text(lpSubBlock).ToJson(),
                                       ret && node.type == 1 ? nlohmann::json(static_cast<const char *>(found))
                                                             : nlohmann::json(nullptr),
-                                      len}),
+                                      len},
                ret);
     return ret;
 }
@@ -258,7 +258,7 @@ LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength) {
         lpString1[i] = '\0';
     }
     HOST_TRACE("lstrcpynA", host::CurrentVesselName(),
-               nlohmann::json::array({lpString1 && iMaxLength > 0 ? nlohmann::json(lpString1) : nlohmann::json(nullptr),
-                                      host::trace::Text(lpString2), iMaxLength}));
+               {lpString1 && iMaxLength > 0 ? nlohmann::json(lpString1) : nlohmann::json(nullptr),
+                                      host::trace::Text(lpString2).ToJson(), iMaxLength});
     return lpString1;
 }

@@ -245,7 +245,7 @@ Window *FromHandle(HWND h) {
 }
 
 nlohmann::json TraceLParam(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_SETTEXT) return host::trace::Text(reinterpret_cast<const char *>(lp));
+    if (msg == WM_SETTEXT) return host::trace::Text(reinterpret_cast<const char *>(lp)).ToJson();
     if (msg == WM_SCNEDITOR && LOWORD(wp) == SE_ADDPAGEBUTTON && lp) {
         const EditorPageSpec *spec = reinterpret_cast<const EditorPageSpec *>(lp);
         return {{"btnlabel", std::string(spec->btnlabel, strnlen(spec->btnlabel, sizeof spec->btnlabel))},

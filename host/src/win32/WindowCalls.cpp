@@ -43,7 +43,7 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
     win32::Window *w = FromHandle(hWnd);
     BOOL r = w ? static_cast<BOOL>(win32::Send(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")) != 0)
                : FALSE;
-    HOST_TRACE("SetWindowTextA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), host::trace::Text(lpString)}), r);
+    HOST_TRACE("SetWindowTextA", Vessel(), {TraceHandle(hWnd), host::trace::Text(lpString)}, r);
     return r;
 }
 
@@ -55,7 +55,7 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
         if (w) r = static_cast<int>(win32::Send(w, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
     }
     HOST_TRACE("GetWindowTextA", Vessel(),
-               nlohmann::json::array({TraceHandle(hWnd), lpString && nMaxCount > 0 ? nlohmann::json(lpString) : nlohmann::json(nullptr), nMaxCount}),
+               {TraceHandle(hWnd), lpString && nMaxCount > 0 ? nlohmann::json(lpString) : nlohmann::json(nullptr), nMaxCount},
                r);
     return r;
 }
@@ -63,7 +63,7 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
     win32::Window *c = win32::Child(FromHandle(hDlg), nIDDlgItem);
     BOOL r = c ? static_cast<BOOL>(win32::Send(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")) != 0) : FALSE;
-    HOST_TRACE("SetDlgItemTextA", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem, host::trace::Text(lpString)}), r);
+    HOST_TRACE("SetDlgItemTextA", Vessel(), {TraceHandle(hDlg), nIDDlgItem, host::trace::Text(lpString)}, r);
     return r;
 }
 
@@ -75,7 +75,7 @@ UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMa
         if (c) r = static_cast<UINT>(win32::Send(c, WM_GETTEXT, static_cast<WPARAM>(cchMax), reinterpret_cast<LPARAM>(lpString)));
     }
     HOST_TRACE("GetDlgItemTextA", Vessel(),
-               nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem, lpString && cchMax > 0 ? nlohmann::json(lpString) : nlohmann::json(nullptr), cchMax}),
+               {TraceHandle(hDlg), nIDDlgItem, lpString && cchMax > 0 ? nlohmann::json(lpString) : nlohmann::json(nullptr), cchMax},
                r);
     return r;
 }
@@ -84,28 +84,28 @@ BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
     win32::Window *c = win32::Child(FromHandle(hDlg), nIDButton);
     if (c) win32::Send(c, BM_SETCHECK, uCheck, 0);
     BOOL r = c ? TRUE : FALSE;
-    HOST_TRACE("CheckDlgButton", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDButton, uCheck}), r);
+    HOST_TRACE("CheckDlgButton", Vessel(), {TraceHandle(hDlg), nIDButton, uCheck}, r);
     return r;
 }
 
 UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton) {
     win32::Window *c = win32::Child(FromHandle(hDlg), nIDButton);
     UINT r = c ? static_cast<UINT>(win32::Send(c, BM_GETCHECK, 0, 0)) : 0;
-    HOST_TRACE("IsDlgButtonChecked", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDButton}), r);
+    HOST_TRACE("IsDlgButtonChecked", Vessel(), {TraceHandle(hDlg), nIDButton}, r);
     return r;
 }
 
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
     win32::Window *c = win32::Child(FromHandle(hDlg), nIDDlgItem);
     HWND r = c ? c->Handle() : nullptr;
-    HOST_TRACE("GetDlgItem", Vessel(), nlohmann::json::array({TraceHandle(hDlg), nIDDlgItem}), TraceHandle(r));
+    HOST_TRACE("GetDlgItem", Vessel(), {TraceHandle(hDlg), nIDDlgItem}, TraceHandle(r));
     return r;
 }
 
 int WINAPI GetDlgCtrlID(HWND hWnd) {
     win32::Window *w = FromHandle(hWnd);
     int r = w && w->type == win32::Window::Type::Control ? w->id : 0;
-    HOST_TRACE("GetDlgCtrlID", Vessel(), nlohmann::json::array({TraceHandle(hWnd)}), r);
+    HOST_TRACE("GetDlgCtrlID", Vessel(), {TraceHandle(hWnd)}, r);
     return r;
 }
 
@@ -120,13 +120,13 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 
 BOOL WINAPI IsWindow(HWND hWnd) {
     BOOL r = FromHandle(hWnd) ? TRUE : FALSE;
-    HOST_TRACE("IsWindow", Vessel(), nlohmann::json::array({TraceHandle(hWnd)}), r);
+    HOST_TRACE("IsWindow", Vessel(), {TraceHandle(hWnd)}, r);
     return r;
 }
 
 BOOL WINAPI MessageBeep(UINT uType) {
     win32::CountBeep();
-    HOST_TRACE("MessageBeep", Vessel(), nlohmann::json::array({uType}), TRUE);
+    HOST_TRACE("MessageBeep", Vessel(), {uType}, TRUE);
     return TRUE;
 }
 
@@ -137,7 +137,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         r = w->longs[nIndex];
         w->longs[nIndex] = dwNewLong;
     }
-    HOST_TRACE("SetWindowLongPtrA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), nIndex, static_cast<long long>(dwNewLong)}),
+    HOST_TRACE("SetWindowLongPtrA", Vessel(), {TraceHandle(hWnd), nIndex, static_cast<long long>(dwNewLong)},
                static_cast<long long>(r));
     return r;
 }
@@ -153,7 +153,7 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
         auto it = w->longs.find(nIndex);
         if (it != w->longs.end()) r = it->second;
     }
-    HOST_TRACE("GetWindowLongPtrA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), nIndex}), static_cast<long long>(r));
+    HOST_TRACE("GetWindowLongPtrA", Vessel(), {TraceHandle(hWnd), nIndex}, static_cast<long long>(r));
     return r;
 }
 
@@ -178,7 +178,7 @@ HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
 HWND WINAPI GetParent(HWND hWnd) {
     win32::Window *w = FromHandle(hWnd);
     HWND r = w && w->parent && w->parent->alive ? w->parent->Handle() : nullptr;
-    HOST_TRACE("GetParent", Vessel(), nlohmann::json::array({TraceHandle(hWnd)}), TraceHandle(r));
+    HOST_TRACE("GetParent", Vessel(), {TraceHandle(hWnd)}, TraceHandle(r));
     return r;
 }
 
@@ -190,8 +190,8 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
         r = TRUE;
     }
     HOST_TRACE("GetClientRect", Vessel(),
-               nlohmann::json::array({TraceHandle(hWnd), r ? nlohmann::json::array({lpRect->right, lpRect->bottom})
-                                                           : nlohmann::json(nullptr)}),
+               {TraceHandle(hWnd), r ? nlohmann::json::array({lpRect->right, lpRect->bottom})
+                                                           : nlohmann::json(nullptr)},
                r);
     return r;
 }
@@ -201,7 +201,7 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     BOOL r = FALSE;
     if (lpMsg && !hWnd && wMsgFilterMin == 0 && wMsgFilterMax == 0)
         r = win32::NextPosted(*lpMsg, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
-    HOST_TRACE("PeekMessageA", Vessel(), nlohmann::json::array({TraceHandle(hWnd), wMsgFilterMin, wMsgFilterMax, wRemoveMsg}),
+    HOST_TRACE("PeekMessageA", Vessel(), {TraceHandle(hWnd), wMsgFilterMin, wMsgFilterMax, wRemoveMsg},
                r);
     return r;
 }
@@ -218,6 +218,6 @@ LRESULT WINAPI DispatchMessageA(const MSG *lpMsg) {
 }
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
-    HOST_TRACE("GetModuleHandleA", Vessel(), nlohmann::json::array({host::trace::Text(lpModuleName)}), nullptr);
+    HOST_TRACE("GetModuleHandleA", Vessel(), {host::trace::Text(lpModuleName)}, nullptr);
     return nullptr;
 }
