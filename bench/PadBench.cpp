@@ -44,7 +44,7 @@ namespace {
 
 const double kDt = 0.02;
 
-// A scenario of n pads on the demo's date (the Sun 4.7 degrees high, so the
+// A scenario of n pads on the demo's date (the Sun 4.8 degrees high, so the
 // floodlights' sun test runs on every step), each main tower making its
 // mobile tower at load.
 std::string PadScenario(long n) {

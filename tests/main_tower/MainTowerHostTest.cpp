@@ -626,7 +626,7 @@ TEST(NightLights, TheBundledDemoSwitchesThemOnAtTheStepTheSunSinksBelowThreeDegr
     ASSERT_GT(t, 0) << "the lights never came on";
     EXPECT_GE(before, 3.0);
     EXPECT_LT(at, 3.0);
-    EXPECT_GT(t, 300.0);  // the Sun starts 4.7 deg high
+    EXPECT_GT(t, 300.0);  // the Sun starts 4.8 deg high
     EXPECT_LT(t, 600.0);
     s.ClearTrace();
     s.Step(1.0, 30);

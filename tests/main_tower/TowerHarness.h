@@ -18,7 +18,7 @@ using nlohmann::json;
 
 // The place of the demo: Launch Complex 39A.
 const char PAD_POSITION[] = "  STATUS Landed Earth\n  POS -80.6041000 28.6082000\n  HEADING 90.00\n";
-// 2025-03-20 23:10 TT, the Sun 4.7 deg high over the pad and setting.
+// 2025-03-20 23:10 TT, the Sun 4.8 deg high over the pad and setting.
 const double DUSK_MJD = 60754.9652777778;
 // 2025-03-20 17:00 TT, the Sun high.
 const double NOON_MJD = 60754.7083333333;

@@ -160,9 +160,12 @@ TEST(EarthRotation, TurnsOncePerSiderealDay) {
     // The planet's pole is tilted by the obliquity from the ecliptic pole.
     VECTOR3 pole = mul(a, _V(0, 1, 0));
     EXPECT_NEAR(std::acos(pole.y) * kDeg, 23.44, 0.01);
-    // It points to ecliptic longitude 90 degrees (conventional ecliptic Y = our z).
-    EXPECT_NEAR(pole.x, 0.0, 1e-12);
-    EXPECT_GT(pole.z, 0.0);
+    // It points to ecliptic longitude 90 degrees (conventional ecliptic Y =
+    // our z) at J2000, less the westward turn of the axis since then.
+    EXPECT_NEAR(std::atan2(pole.z, pole.x) * kDeg, 90.0 + 360.0 * (55000.0 - 51544.5) / -9413040.4, 1e-9);
+    VECTOR3 pole2000 = mul(EarthRotation(51544.5), _V(0, 1, 0));
+    EXPECT_NEAR(pole2000.x, 0.0, 1e-12);
+    EXPECT_GT(pole2000.z, 0.0);
 }
 
 }  // namespace

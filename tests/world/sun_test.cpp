@@ -1,10 +1,13 @@
-// The Sun seen from landed vessels against published and formula values.
+// The Sun seen from landed vessels: the simulator's sky (the frame model)
+// against published values, the true sky's formula and the simulator's own
+// figures.
 #include "world/Frames.h"
 #include "world/Sun.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -33,13 +36,17 @@ struct Published {
 
 class PublishedSun : public ::testing::TestWithParam<Published> {};
 
+// The formula gives the true sky within the published tolerances; the frame
+// model, the simulator's sky, stays within 0.1 degree of it (its Earth turns
+// late by some seconds of time, and its Sun has no aberration).
 TEST_P(PublishedSun, FrameModelAndFormulaMatch) {
     const Published &c = GetParam();
+    const double simulatorSlack = 0.1;
     for (double hdg : {0.0, 137.0, 304.28}) {
         double el, az;
         SeenFromVessel(c.mjdTT, c.lng, c.lat, hdg, el, az);
-        EXPECT_NEAR(el, c.elevation, c.elevationTol) << c.name << " heading " << hdg;
-        EXPECT_NEAR(AngleDiff(az, c.azimuth), 0.0, c.azimuthTol) << c.name << " heading " << hdg;
+        EXPECT_NEAR(el, c.elevation, c.elevationTol + simulatorSlack) << c.name << " heading " << hdg;
+        EXPECT_NEAR(AngleDiff(az, c.azimuth), 0.0, c.azimuthTol + simulatorSlack) << c.name << " heading " << hdg;
     }
     EXPECT_NEAR(ReferenceSunElevation(c.mjdTT, c.lng * kRad, c.lat * kRad) * kDeg, c.elevation, c.elevationTol)
         << c.name;
@@ -88,22 +95,86 @@ TEST(AlmanacSun, DeltaTNearPublishedValues) {
     EXPECT_NEAR(DeltaT(60310.5 - 0.01), DeltaT(60310.5 + 0.01), 0.01);  // end of the table
 }
 
-// The frame model against the formula at dates and places around the globe;
-// they differ only by the parallax of the Earth's radius (< 0.003 degrees).
-TEST(SunFrameModel, MatchesFormulaEverywhere) {
-    const double mjds[] = {33282.0, 47892.25, 51544.5, 52929.813622, 55000.7, 57462.49139, 60597.76395, 69807.1};
+// How far the simulator's sky is from the true one, at dates from 1950 to
+// 2050 and places around the globe: the true sky's formula with the DeltaT
+// that turns its Earth as the simulator's gives the frame model's Sun within
+// the formula's accuracy and the aberration (0.0057 degrees); with the real
+// DeltaT the two differ by up to a fifth of a degree, most at the ends of the
+// century, where the simulator's Earth runs furthest from the real one.
+TEST(SunFrameModel, IsTheTrueSkyTurnedByTheSimulatorsDeltaT) {
+    const double mjds[] = {33282.0, 40000.3, 47892.25, 51544.5, 52929.813622, 55000.7, 57462.49139, 60597.76395,
+                           66259.83, 69807.1};
     const double places[][2] = {{0, 0}, {-80.62, 28.63}, {151.2, -33.9}, {18.9, 69.6}, {-70.0, -78.0}, {179.9, 10.0}};
+    double farthest = 0.0;
     for (double mjd : mjds)
         for (const auto &pl : places) {
             double el, az;
             SeenFromVessel(mjd, pl[0], pl[1], 42.0, el, az);
-            double ref = ReferenceSunElevation(mjd, pl[0] * kRad, pl[1] * kRad) * kDeg;
-            EXPECT_NEAR(el, ref, 0.005) << "mjd " << mjd << " at " << pl[0] << "," << pl[1];
-            if (std::fabs(el) < 85.0) {
-                double refAz = ReferenceSunAzimuth(mjd, pl[0] * kRad, pl[1] * kRad) * kDeg;
-                EXPECT_NEAR(AngleDiff(az, refAz), 0.0, 0.01) << "mjd " << mjd;
-            }
+            double turned = ReferenceSunElevation(mjd, pl[0] * kRad, pl[1] * kRad, SimulatorDeltaT(mjd)) * kDeg;
+            EXPECT_NEAR(el, turned, 0.02) << "mjd " << mjd << " at " << pl[0] << "," << pl[1];
+            double trueSky = ReferenceSunElevation(mjd, pl[0] * kRad, pl[1] * kRad) * kDeg;
+            EXPECT_LT(std::fabs(el - trueSky), 0.25) << "mjd " << mjd << " at " << pl[0] << "," << pl[1];
+            farthest = std::max(farthest, std::fabs(el - trueSky));
         }
+    // Not the same sky: somewhere the two are a tenth of a degree apart.
+    EXPECT_GT(farthest, 0.1);
+    std::printf("farthest from the true sky: %.4f deg\n", farthest);
+}
+
+// The demo's evening (Launch Complex 39A, 2025-03-20 23:10 TT): the
+// simulator's Sun stands about 0.1 degree higher than the real one, which
+// sinks at 0.00365 degrees a second, so a real pad's lights would come on
+// about half a minute earlier.
+TEST(SunFrameModel, TheDemosEveningAgainstTheTrueSky) {
+    const double mjd = 60754.9652777778, lng = -80.6041, lat = 28.6082;
+    double el, az, later, az2;
+    SeenFromVessel(mjd, lng, lat, 90.0, el, az);
+    SeenFromVessel(mjd + 300.0 / kSecondsPerDay, lng, lat, 90.0, later, az2);
+    double trueSky = ReferenceSunElevation(mjd, lng * kRad, lat * kRad) * kDeg;
+    double sinking = (el - later) / 300.0;
+    EXPECT_NEAR(sinking, 0.00365, 0.00002);
+    EXPECT_NEAR(el - trueSky, 0.1, 0.01);
+    double earlier = (el - trueSky) / sinking;
+    EXPECT_GT(earlier, 24.0);
+    EXPECT_LT(earlier, 30.0);
+    std::printf("simulator minus true sky: %.4f deg, %.1f s of sinking\n", el - trueSky, earlier);
+}
+
+// The simulator's figures for its Earth: the rotation angle, measured from
+// the axis's node (the moving equinox), is 280.1470 degrees at J2000, turns
+// 360.9856373 degrees a day, and lags the mean sidereal angle by 0.31362
+// degrees at J2000 and 2.42 ms more each day; the axis circles the J2000
+// ecliptic pole once in 9413040.4 days (westward) at 23.4393 degrees.
+TEST(SunFrameModel, TheEarthTurnsAsTheSimulatorsDoes) {
+    auto angleOfMeridian = [](double mjd) {
+        MATRIX3 R = EarthRotation(mjd);
+        VECTOR3 pole = mul(R, _V(0, 1, 0)), meridian = mul(R, _V(1, 0, 0));
+        // The node: where the equator crosses the J2000 ecliptic, ascending.
+        VECTOR3 node = unit(crossp(_V(0, 1, 0), pole));
+        // Orbiter's frame is left-handed: angles about the pole run from the
+        // node towards node x pole (the ecliptic of 90 degrees longitude at J2000).
+        double y = dotp(meridian, crossp(node, pole)), x = dotp(meridian, node);
+        struct {
+            double theta, nodeLongitude, tilt;
+        } r{std::atan2(y, x), std::atan2(node.z, node.x), std::acos(pole.y)};
+        return r;
+    };
+    struct Case {
+        double mjd;
+    } cases[] = {{51544.5}, {33282.0}, {60754.9652777778}, {69807.1}};
+    for (const Case &c : cases) {
+        auto a = angleOfMeridian(c.mjd);
+        double days = c.mjd - 51544.5;
+        // (The daily turn is given to 1e-7 degrees.)
+        double expected = 280.1470 + 360.9856373 * days;
+        EXPECT_NEAR(AngleDiff(a.theta * kDeg, expected), 0.0, 1e-4 + 5e-8 * std::fabs(days)) << c.mjd;
+        EXPECT_NEAR(AngleDiff(a.nodeLongitude * kDeg, 360.0 * days / -9413040.4), 0.0, 1e-9) << c.mjd;
+        EXPECT_NEAR(a.tilt * kDeg, 23.439291, 1e-6) << c.mjd;
+        // Behind the mean sidereal angle of the same instant (MJD taken as UT).
+        double lag = AngleDiff(GreenwichSiderealAngle(c.mjd + kMjdToJd) * kDeg, a.theta * kDeg);
+        double lagSeconds = 0.31362 / 360.98564736629 * 86400.0 + 0.00242 * days;
+        EXPECT_NEAR(lag / 360.98564736629 * 86400.0, lagSeconds, 0.05) << c.mjd;
+    }
 }
 
 // Formula-free: the highest Sun of the June solstice day at the pad stands
@@ -127,7 +198,8 @@ TEST(SunFrameModel, SunAtOriginEarthOneAuAway) {
         double d = length(EarthGlobalPos(mjd) - SunGlobalPos(mjd)) / kAstronomicalUnit;
         EXPECT_GT(d, 0.983);
         EXPECT_LT(d, 1.017);
-        EXPECT_NEAR(EarthGlobalPos(mjd).y, 0.0, 1.0);  // in the ecliptic plane
+        // In the J2000 ecliptic plane within the plane's slow turn (47" a century).
+        EXPECT_LT(std::fabs(EarthGlobalPos(mjd).y) / (d * kAstronomicalUnit), 1.5e-4) << mjd;
     }
 }
 

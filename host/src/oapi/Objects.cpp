@@ -228,6 +228,18 @@ void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3 *pos) {
     HOST_TRACE("oapiGetGlobalPos", Cur(), {ObjJson(hObj)}, ok && pos ? Vec(p) : json(nullptr));
 }
 
+// The object's frame -> global rotation: a vessel's, the Earth's planet
+// frame (the same rotation its landed vessels stand on), the Sun's identity.
+void oapiGetRotationMatrix(OBJHANDLE hObj, MATRIX3 *mat) {
+    MATRIX3 R;
+    bool ok = ObjRot(hObj, R);
+    if (ok && mat) *mat = R;
+    HOST_TRACE("oapiGetRotationMatrix", Cur(), {ObjJson(hObj)},
+               ok && mat ? json::array({json::array({R.m11, R.m12, R.m13}), json::array({R.m21, R.m22, R.m23}),
+                                        json::array({R.m31, R.m32, R.m33})})
+                         : json(nullptr));
+}
+
 void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3 *vel) {
     bool ok = host::IsVesselHandle(hObj) || host::IsBodyHandle(hObj);
     // Motion is not simulated: everything is taken at rest.

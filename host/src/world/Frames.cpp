@@ -39,7 +39,7 @@ MATRIX3 Transpose(const MATRIX3 &m) {
 namespace {
 
 // The Earth's place and rotation at one date. Every pose of a step asks for
-// the same date, so the last one is kept: the almanac runs once per date, and
+// the same date, so the last one is kept: the series run once per date, and
 // the values are those the formulas give for it, bit for bit. (The host runs
 // one session on one thread.)
 struct EarthState {
@@ -51,20 +51,20 @@ struct EarthState {
 const EarthState &EarthAt(double mjd) {
     static EarthState earth;
     if (earth.valid && earth.mjd == mjd) return earth;
-    SolarCoords sun = AlmanacSunEcliptic(mjd);
-    double r = sun.distance * kAstronomicalUnit;
-    // Geocentric Sun at ecliptic longitude L, latitude 0: conventional
-    // (X, Y, Z) = r (cos L, sin L, 0), Orbiter order (X, Z, Y).
-    earth.pose.pos = _V(-r * std::cos(sun.longitude), 0.0, -r * std::sin(sun.longitude));
-    double jdUT = mjd + kMjdToJd - DeltaT(mjd) / kSecondsPerDay;
-    double theta = GreenwichSiderealAngle(jdUT);
-    double eps = sun.obliquity;
-    // Spin: planet +x goes to (cos theta, 0, sin theta) in the equatorial
-    // frame (Orbiter axes, y = celestial pole); in this left-handed frame
-    // that is the standard rotation about y by -theta.
-    // Tilt: equatorial -> ecliptic, the pole (0,1,0) goes to
-    // (0, cos eps, sin eps): the standard rotation about x by +eps.
-    earth.pose.rot = mul(RotX(eps), RotY(-theta));
+    // Heliocentric ecliptic of J2000: conventional (X, Y, Z) =
+    // r (cos B cos L, cos B sin L, sin B), Orbiter order (X, Z, Y).
+    Heliocentric h = EarthHeliocentric(mjd);
+    double r = h.distance * kAstronomicalUnit;
+    earth.pose.pos = _V(r * std::cos(h.latitude) * std::cos(h.longitude), r * std::sin(h.latitude),
+                        r * std::cos(h.latitude) * std::sin(h.longitude));
+    // Spin: planet +x goes to (cos theta, 0, sin theta) in the frame of the
+    // axis (Orbiter axes, y = the pole); in this left-handed frame that is
+    // the standard rotation about y by -theta.
+    // Tilt: the pole (0,1,0) goes to (0, cos eps, sin eps), towards ecliptic
+    // longitude 90 degrees from the node: the standard rotation about x by +eps.
+    // Node: the tilted axis turned about the ecliptic pole to longitude L + 90
+    // degrees: again about y, by -L.
+    earth.pose.rot = mul(RotY(-EarthAxisNode(mjd)), mul(RotX(kObliquity), RotY(-EarthRotationAngle(mjd))));
     // A date that is not a number matches none and is worked out on every call.
     earth.mjd = mjd;
     earth.valid = true;

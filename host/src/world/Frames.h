@@ -3,12 +3,10 @@
 // angles of saved orientations.
 //
 // Frames (all left-handed, metres, as the simulator's):
-// - Global: heliocentric, ecliptic and mean equinox OF DATE, Orbiter axis
-//   order (x toward the equinox, y toward the ecliptic north pole, z = the
-//   conventional ecliptic Y). The simulator uses the J2000 ecliptic; taking
-//   the ecliptic of date instead makes the Sun's direction seen from a landed
-//   vessel come out exactly as the almanac formula of Sun.h gives it, which is
-//   what the stand-in is judged by (see Sun.h).
+// - Global: heliocentric, ecliptic and equinox of J2000, as the simulator's,
+//   Orbiter axis order (x toward the equinox, y toward the ecliptic north
+//   pole, z = the conventional ecliptic Y). The Sun at the origin, the Earth
+//   and its rotation as the simulator computes them (see Sun.h).
 // - Planet: rotates with the Earth; +x toward latitude 0 / longitude 0, +y
 //   toward the north pole; the surface point at east longitude lng, latitude
 //   lat is r*(cos lat cos lng, sin lat, cos lat sin lng).
@@ -46,8 +44,8 @@ VECTOR3 EarthGlobalPos(double mjd);
 // frame -> global). Valid until the next call with another date.
 const Pose &EarthPose(double mjd);
 
-// Planet frame -> global frame at date mjd (TT): the obliquity of date tilt
-// times the rotation by the Greenwich mean sidereal angle (UT = TT - DeltaT).
+// Planet frame -> global frame at date mjd (TT): the simulator's rotation
+// model of Sun.h (the axis's node, the fixed obliquity, the rotation angle).
 MATRIX3 EarthRotation(double mjd);
 
 // Unit vectors up, north and east at (lng, lat) [rad] in planet coordinates.

@@ -1,6 +1,7 @@
 #include "world/Sun.h"
 
 #include "world/Frames.h"
+#include "world/Vsop87Earth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,18 +95,58 @@ SolarCoords AlmanacSun(double mjdTT) {
 
 namespace {
 
-double HourAngle(double mjdTT, double lng, const SolarCoords &c) {
-    double jdUT = mjdTT + kMjdToJd - DeltaT(mjdTT) / kSecondsPerDay;
+double HourAngle(double mjdTT, double lng, const SolarCoords &c, double deltaT) {
+    double jdUT = mjdTT + kMjdToJd - deltaT / kSecondsPerDay;
     return GreenwichSiderealAngle(jdUT) + lng - c.ra;
+}
+
+double HourAngle(double mjdTT, double lng, const SolarCoords &c) { return HourAngle(mjdTT, lng, c, DeltaT(mjdTT)); }
+
+double Vsop87(const Vsop87Series *series, int powers, double t) {
+    // Horner over the powers of t.
+    double sum = 0.0;
+    for (int k = powers - 1; k >= 0; --k) {
+        double part = 0.0;
+        for (int i = 0; i < series[k].count; ++i) {
+            const Vsop87Term &term = series[k].terms[i];
+            part += term.a * std::cos(term.b + term.c * t);
+        }
+        sum = sum * t + part;
+    }
+    return sum;
 }
 
 }  // namespace
 
-double ReferenceSunElevation(double mjdTT, double lng, double lat) {
+double EarthAxisNode(double mjd) { return 2.0 * kPi * (mjd - kLanMjd) / kPrecessionPeriod; }
+
+double EarthRotationAngle(double mjd) {
+    // Whole turns drop out before the fraction is scaled to an angle.
+    double turns = (mjd - kMjdJ2000) * kSecondsPerDay / kSidRotPeriod;
+    double frac = turns - std::floor(turns);
+    return WrapTwoPi(kSidRotOffset + 2.0 * kPi * frac - EarthAxisNode(mjd) * std::cos(kObliquity));
+}
+
+Heliocentric EarthHeliocentric(double mjd) {
+    double t = (mjd - kMjdJ2000) / 365250.0;
+    Heliocentric h;
+    h.longitude = WrapTwoPi(Vsop87(kVsop87EarthL, kVsop87EarthLPowers, t));
+    h.latitude = Vsop87(kVsop87EarthB, kVsop87EarthBPowers, t);
+    h.distance = Vsop87(kVsop87EarthR, kVsop87EarthRPowers, t);
+    return h;
+}
+
+double SimulatorDeltaT(double mjdTT) { return 75.06 + 0.884 * (mjdTT - kMjdJ2000) / 365.25; }
+
+double ReferenceSunElevation(double mjdTT, double lng, double lat, double deltaT) {
     SolarCoords c = AlmanacSun(mjdTT);
-    double H = HourAngle(mjdTT, lng, c);
+    double H = HourAngle(mjdTT, lng, c, deltaT);
     double s = std::sin(lat) * std::sin(c.dec) + std::cos(lat) * std::cos(c.dec) * std::cos(H);
     return std::asin(std::max(-1.0, std::min(1.0, s)));
+}
+
+double ReferenceSunElevation(double mjdTT, double lng, double lat) {
+    return ReferenceSunElevation(mjdTT, lng, lat, DeltaT(mjdTT));
 }
 
 double ReferenceSunAzimuth(double mjdTT, double lng, double lat) {

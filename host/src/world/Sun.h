@@ -1,14 +1,27 @@
-// The Sun of the stand-in: the Astronomical Almanac low-precision solar
-// coordinates, with the scenario's MJD taken as dynamical time (TT).
+// The Sun and the Earth of the stand-in as the simulator computes them, and
+// the true sky beside them as a comparison.
 //
-// Frame model (see Frames.h): the Sun sits at the global origin; the Earth at
-// minus the almanac's geocentric Sun vector, written in the ecliptic of date
-// with Orbiter axes (x, y, z) = (X, Z, Y); the Earth rotates by the mean
-// sidereal angle of UT = TT - DeltaT about a pole tilted by the almanac's
-// obliquity of date. With these, Global2Local of SunGlobalPos for a landed
-// vessel gives the almanac's topocentric Sun direction (the Earth-radius
-// parallax, under 0.003 degrees, is the only difference to
-// ReferenceSunElevation).
+// The host's sky (what every API returns; the frames are in Frames.h): the
+// global frame is heliocentric, ecliptic and equinox of J2000; the Sun sits
+// at the origin and the Earth where VSOP87B puts it (geometric: no
+// aberration, no nutation, no light time). The Earth turns by the
+// simulator's own rotation model, driven by the scenario's MJD straight (TT;
+// no UT, no DeltaT): its axis circles the J2000 ecliptic pole at the fixed
+// obliquity, and the prime meridian turns from the axis's node:
+//   L     = 2 pi (mjd - kLanMjd) / kPrecessionPeriod            (the node)
+//   theta = kSidRotOffset + 2 pi (mjd - kMjdJ2000) 86400 / kSidRotPeriod
+//           - L cos(kObliquity)
+//   planet -> global = (turn about the ecliptic pole by L)
+//                      (tilt by kObliquity about the node)
+//                      (turn about the axis by theta)
+//
+// The true sky (Reference*, AlmanacSun, DeltaT): the Astronomical Almanac's
+// low-precision Sun (apparent, with aberration) and the mean sidereal angle
+// of UT = TT - DeltaT. The simulator's Earth sits 0.31362 deg behind that
+// angle at J2000 and falls 2.42 ms further behind each day, as if DeltaT
+// were SimulatorDeltaT (75.06 s + 0.884 s a year since 2000); with the
+// aberration (20.5") the two skies differ by up to about 0.2 deg in
+// elevation within 1950-2050. The stand-in shows the simulator's.
 #ifndef ZELMAR_HOST_WORLD_SUN_H
 #define ZELMAR_HOST_WORLD_SUN_H
 
@@ -16,6 +29,30 @@
 
 namespace host {
 namespace world {
+
+// The simulator's Earth rotation parameters (its Earth's configuration).
+const double kSidRotOffset = 4.88948754;        // rotation angle at kMjdJ2000 [rad]
+const double kSidRotPeriod = 86164.10132;       // one turn [s]
+const double kObliquity = 0.4090928023;         // axis to the J2000 ecliptic pole [rad]
+const double kPrecessionPeriod = -9413040.4;    // one turn of the axis's node [days]
+const double kLanMjd = 51544.5;                 // the node at longitude 0 (LAN 0) [MJD]
+
+// The node's longitude L [rad] and the rotation angle theta [rad, 0..2pi)
+// of the model above at date mjd (TT).
+double EarthAxisNode(double mjd);
+double EarthRotationAngle(double mjd);
+
+// The Earth's heliocentric place at date mjd (TT) from the cut VSOP87B
+// series: ecliptic longitude and latitude of J2000 [rad], distance [AU].
+// Within 0.25" of the full series over 1950-2050.
+struct Heliocentric {
+    double longitude, latitude, distance;
+};
+Heliocentric EarthHeliocentric(double mjd);
+
+// The DeltaT [s] that the true sky's formula needs to turn its Earth as the
+// simulator's: 75.06 s + 0.884 s per Julian year since J2000.
+double SimulatorDeltaT(double mjdTT);
 
 // TT - UT [s] at date mjdTT, interpolated linearly in a table of published
 // yearly values (1900-2024); after the table the last value is kept, before
@@ -38,12 +75,15 @@ SolarCoords AlmanacSun(double mjdTT);
 // that need only the ecliptic values: those are the same, bit for bit.
 SolarCoords AlmanacSunEcliptic(double mjdTT);
 
-// The Sun's elevation [rad] above the horizon of east longitude lng,
+// The true Sun's elevation [rad] above the horizon of east longitude lng,
 // latitude lat [rad], from the almanac formula straight (geocentric, no
 // refraction): asin(sin lat sin dec + cos lat cos dec cos H), with
-// H = GMST(UT = TT - DeltaT) + lng - RA.
+// H = GMST(UT = TT - DeltaT) + lng - RA. The second form takes DeltaT [s]
+// as given (SimulatorDeltaT: the simulator's sky, within the formula's
+// accuracy and the aberration).
 double ReferenceSunElevation(double mjdTT, double lng, double lat);
-// The Sun's azimuth [rad, 0..2pi, from north toward east] from the same formula.
+double ReferenceSunElevation(double mjdTT, double lng, double lat, double deltaT);
+// The true Sun's azimuth [rad, 0..2pi, from north toward east] from the same formula.
 double ReferenceSunAzimuth(double mjdTT, double lng, double lat);
 
 // The Sun's position in the global frame [m]: the origin.
