@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -88,50 +89,75 @@ std::string Save(hostsim::Host &host, const std::string &name) {
     return s.str();
 }
 
-// The blocks of a save, split after each line "END" (the first block holds
-// the environment and the ship list's header).
-std::vector<std::vector<std::string>> Blocks(const std::string &text) {
-    std::vector<std::vector<std::string>> blocks(1);
+// The parent of every vessel of the host ("" for none), by name.
+std::map<std::string, std::string> Parents(hostsim::Host &host) {
+    std::map<std::string, std::string> parents;
+    for (const std::string &name : host.VesselNames()) {
+        nlohmann::json d = host.Describe(name);
+        parents[name] = d.contains("parent") && d["parent"].is_string() ? d["parent"].get<std::string>() : "";
+    }
+    return parents;
+}
+
+struct Block {
+    std::string vessel;  // "" for the lines around the ship list
+    std::vector<std::string> lines;
+};
+
+// A save cut into the vessels' blocks (header to END) and the lines between.
+std::vector<Block> Blocks(const std::string &text) {
+    std::vector<Block> blocks(1);
     std::istringstream in(text);
+    bool ships = false, header = false;
     for (std::string line; std::getline(in, line);) {
-        blocks.back().push_back(line);
-        if (line == "END") blocks.emplace_back();
+        if (header && line != "END_SHIPS") {
+            blocks.push_back({line.substr(0, line.find(':')), {}});
+            header = false;
+        }
+        blocks.back().lines.push_back(line);
+        if (!ships && line == "BEGIN_SHIPS") ships = header = true;
+        if (ships && line == "END") {
+            blocks.push_back({});
+            header = true;
+        }
+        if (line == "END_SHIPS") ships = header = false;
     }
     return blocks;
 }
 
-bool Hung(const std::vector<std::string> &block) {
-    for (const std::string &l : block)
-        if (l.compare(0, 11, "  ATTACHED ") == 0) return true;
-    return false;
-}
-
-// Both saves with the pose and attachment lines of a vessel that hangs from
-// a parent in either of them left out. The host works a child's pose out from
-// its parent's attachment point, which the parent may move only on its next
-// step, and writes it rounded; and a tower attaches its mobile tower once,
-// when it is made, so a point that another vessel of the scenario took then
-// is free after a reload (the modules' rule, not the files'). Every other
-// line must come back as it was.
-void WithoutHungPoses(std::string &first, std::string &second) {
-    std::vector<std::vector<std::string>> a = Blocks(first), b = Blocks(second);
-    auto strip = [](const std::vector<std::string> &block, bool hung) {
+// Both saves, with the place and attachment lines left out of the blocks of
+// vessels that hang from another parent (or none) in one save than in the
+// other. A tower attaches its mobile tower once, when it is made, so a point
+// that another vessel of the scenario took then is free after a reload (the
+// modules' rule, not the files'): the vessel's place is then another one. A
+// vessel that hangs from the same parent in both saves is placed the same,
+// and every line of its block must come back as it was, refused lines kept
+// by the host included.
+void WithoutMovedHangers(std::string &first, std::string &second, const std::map<std::string, std::string> &p1,
+                         const std::map<std::string, std::string> &p2) {
+    std::vector<Block> a = Blocks(first), b = Blocks(second);
+    auto parent = [](const std::map<std::string, std::string> &m, const std::string &name) {
+        auto it = m.find(name);
+        return it == m.end() ? std::string() : it->second;
+    };
+    auto join = [](const Block &block, bool moved) {
         std::string out;
-        for (const std::string &l : block) {
-            bool pose = false;
-            for (const char *k : {"  POS ", "  HEADING ", "  ALT ", "  AROT ", "  ATTACHED "})
-                pose = pose || l.compare(0, std::strlen(k), k) == 0;
-            if (!(hung && pose)) out += l + "\n";
+        for (const std::string &l : block.lines) {
+            bool place = false;
+            for (const char *k : {"  STATUS ", "  POS ", "  HEADING ", "  ALT ", "  AROT ", "  RPOS ", "  RVEL ",
+                                  "  VROT ", "  ATTACHED "})
+                place = place || l.compare(0, std::strlen(k), k) == 0;
+            if (!(moved && place)) out += l + "\n";
         }
         return out;
     };
     std::string x, y;
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        static const std::vector<std::string> none;
-        const std::vector<std::string> &p = i < a.size() ? a[i] : none, &q = i < b.size() ? b[i] : none;
-        const bool hung = Hung(p) || Hung(q);
-        x += strip(p, hung);
-        y += strip(q, hung);
+        static const Block none;
+        const Block &p = i < a.size() ? a[i] : none, &q = i < b.size() ? b[i] : none;
+        const bool moved = !p.vessel.empty() && p.vessel == q.vessel && parent(p1, p.vessel) != parent(p2, q.vessel);
+        x += join(p, moved);
+        y += join(q, moved);
     }
     first = x;
     second = y;
@@ -174,6 +200,7 @@ void RoundTrip(const std::string &scenario) {
         std::ofstream(input, std::ios::binary) << scenario;
     }
     std::string first, second;
+    std::map<std::string, std::string> parents1, parents2;
     {
         hostsim::Host host(Root());
         host.SetLogStream(&nullStream);
@@ -186,6 +213,7 @@ void RoundTrip(const std::string &scenario) {
         host.Step(0.0);
         host.Step(1.0);
         first = Save(host, "first.scn");
+        parents1 = Parents(host);
     }
     {
         hostsim::Host host(Root());
@@ -196,9 +224,10 @@ void RoundTrip(const std::string &scenario) {
             Check(false, (std::string("the host refuses its own save: ") + e.what()).c_str(), first);
         }
         second = Save(host, "second.scn");
+        parents2 = Parents(host);
     }
     std::string x = first, y = second;
-    WithoutHungPoses(x, y);
+    WithoutMovedHangers(x, y, parents1, parents2);
     Check(x == y, "a saved scenario does not save back the same",
           "--- input:\n" + scenario + "\n--- first save:\n" + first + "\n--- second save:\n" + second);
 }

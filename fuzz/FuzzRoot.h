@@ -27,8 +27,10 @@ void Split(const std::string &text, std::string &first, std::string &second);
 // (a paused frame between), saves it, loads that save in another fresh host
 // and saves again at once. A scenario the host refuses
 // (hostsim::Error) ends the round trip quietly. Aborts, naming the texts, when
-// the two saves differ: what a save holds must come back unchanged (the pose
-// lines of an attached vessel aside, which the host works out from its parent).
+// the two saves differ: what a save holds must come back unchanged, every
+// line (the place and attachment lines of a vessel aside that hangs from
+// another parent after the reload: the towers attach a mobile tower when
+// they make it).
 void RoundTrip(const std::string &scenario);
 
 // Aborts with the message (and text) when ok is false.

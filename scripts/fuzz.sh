@@ -29,7 +29,9 @@ dir=build-fuzz
 # The modules are shared libraries linked with --no-undefined: they take the
 # sanitizers' runtime as a shared library too, found through the rpath.
 runtime=$(dirname "$($clangxx -print-file-name=libclang_rt.asan-x86_64.so)")
-san="-fsanitize=address,undefined -fno-sanitize-recover=all -shared-libasan"
+# float-cast-overflow is in clang's -fsanitize=undefined; named as in
+# scripts/sanitize.sh, where GCC needs it named.
+san="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -shared-libasan"
 flags="-O1 -g -fno-omit-frame-pointer $san -fsanitize=fuzzer-no-link"
 link="$san -Wl,-rpath,$runtime"
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=$clang -DCMAKE_CXX_COMPILER=$clangxx -DZELMAR_FUZZ=ON \

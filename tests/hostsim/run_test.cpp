@@ -192,6 +192,9 @@ TEST_F(HostsimRun, FailedRunWritesNoFile) {
         {{kPlain, "-c", "dt 0", "-c", "run 1"}, "-c#2:1: run: the step length is 0 s"},
         {{kPlain, "--dt", "1", "-c", "run 1e20"}, "-c#1:1: run: 1e+20 s at steps of 1 s is 1e+20 steps, more than"},
         {{kPlain, "--dt", "1e-300", "-c", "run 1"}, "-c#1:1: run: 1 s at steps of 1e-300 s is 1e+300 steps"},
+        // A step that would take the clock where a save could not be loaded back.
+        {{kPlain, "-c", "dt 1e308", "-c", "step 3"}, "-c#2:1: a step of 1e+308 s would take the date past MJD"},
+        {{kPlain, "--dt", "1e14", "-c", "step 1"}, "-c#1:1: a step of 1e+14 s would take the date past MJD"},
     };
     std::vector<std::string> before = Listing();
     for (const auto &c : cases) {
@@ -205,6 +208,32 @@ TEST_F(HostsimRun, FailedRunWritesNoFile) {
         EXPECT_THAT(r.err, HasSubstr("ShuttlePB"));
         EXPECT_EQ(Listing(), before) << c.message;
         EXPECT_EQ(Read(keep), "keep\n");
+    }
+}
+
+// A disk that takes no more bytes (a file size limit of 0 makes every write
+// fail, with EFBIG rather than ENOSPC): the message names the file asked for
+// and the system's reason, never the temporary written in its place.
+TEST_F(HostsimRun, AWriteThatFailsNamesTheFileAndTheReason) {
+    struct Case {
+        std::string args, message, scenario = kPlain;
+    } cases[] = {
+        {"--save full.scn", "cannot write 'full.scn': File too large"},
+        {"--log full.log", "cannot write 'full.log': File too large"},
+        {"--trace full.jsonl -c 'step 2'", "cannot write 'full.jsonl': File too large", kFixtures + "/Tower.scn"},
+        {"-c 'save full.scn'", "-c#1:1: cannot write 'full.scn': File too large"},
+    };
+    for (const auto &c : cases) {
+        // SIGXFSZ ignored: the write fails instead of ending the process (the
+        // "exit" keeps dash from exec'ing the last command, which would undo
+        // that). What hostsim prints goes through a pipe, which the limit
+        // does not touch, to a cat outside it.
+        Result r = testsupport::Shell(dir, "{ (trap '' XFSZ; ulimit -f 0; " + Quote(kHostsim) + " " +
+                                               Quote(c.scenario) + " -q " + c.args + "; exit $?) 2>&1 | cat; }");
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.args;
+        EXPECT_THAT(r.out, HasSubstr("no file was written")) << c.args;
+        EXPECT_THAT(r.out, Not(HasSubstr(".tmp"))) << c.args;
+        EXPECT_THAT(Listing(), ::testing::IsEmpty()) << c.args;
     }
 }
 

@@ -181,7 +181,7 @@ const Registration kCommands[] = {
                   }}},
     Registration{{"save", {Param::Text("FILE")},
                   "Saves the scenario as it is now to FILE (written when the run succeeds).",
-                  [](Session &s, const Invocation &c) { s.host().SaveScenario(s.StageOutput(c.Arg(0))); },
+                  [](Session &s, const Invocation &c) { s.SaveScenario(c.Arg(0)); },
                   [](const std::vector<std::string> &args) { return CheckOutputPath(args[0]); }, "",
                   [](const std::vector<std::string> &args) { return std::vector<std::string>{args[0]}; }}},
     Registration{{"echo", {Param::Text("TEXT").Optional()}, "Prints the text.",

@@ -10,7 +10,9 @@
 #include "picture_outputs.h"
 #include "session.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -27,12 +29,18 @@ struct Outputs {
         stream.open(temp, std::ios::binary | std::ios::trunc);
         if (!stream) throw RunError("cannot write '" + target + "'");
     }
-    // Flushes the streams; throws if anything written was lost.
+    std::string traceTarget, logTarget;
+    // Flushes the streams; throws, naming the file and the system's reason (a
+    // full disk), if anything written was lost.
     void Close() {
         for (std::ofstream *s : {&trace, &log}) {
             if (!s->is_open()) continue;
+            errno = 0;
+            bool lost = s->fail();
             s->close();
-            if (s->fail()) throw RunError("writing an output file failed");
+            if (lost || s->fail())
+                throw RunError("cannot write '" + (s == &trace ? traceTarget : logTarget) +
+                               "': " + (errno ? std::strerror(errno) : "an error while writing"));
         }
     }
 };
@@ -44,8 +52,8 @@ int Run(const Plan &plan) {
     std::string where;  // the command that is running, for the error message
     int exitCode = kExitRunFailed;
     try {
-        if (!plan.trace.empty()) outputs.Open(outputs.trace, plan.trace);
-        if (!plan.log.empty()) outputs.Open(outputs.log, plan.log);
+        if (!plan.trace.empty()) outputs.Open(outputs.trace, outputs.traceTarget = plan.trace);
+        if (!plan.log.empty()) outputs.Open(outputs.log, outputs.logTarget = plan.log);
         {
             Host host(plan.root);
             host.SetLogStream(plan.log.empty() ? static_cast<std::ostream *>(&std::cerr) : &outputs.log);
@@ -70,7 +78,7 @@ int Run(const Plan &plan) {
                     if (c.spec->name != "step" && c.spec->name != "run") session.Look();
                 }
                 where.clear();
-                if (!plan.save.empty()) host.SaveScenario(outputs.files.Stage(plan.save));
+                if (!plan.save.empty()) session.SaveScenario(plan.save);
                 session.Finish();
                 if (!plan.quiet) summary = session.Summary();
             } catch (...) {

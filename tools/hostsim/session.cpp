@@ -66,6 +66,19 @@ void Session::Step(double dt) {
     for (auto &hook : stepHooks_) hook();
 }
 
+void Session::SaveScenario(const std::string &target) {
+    std::string temp = StageOutput(target);
+    try {
+        host_.SaveScenario(temp);
+    } catch (const Error &e) {
+        // "TEMP: cannot be written: REASON" becomes "cannot write 'TARGET': REASON".
+        std::string why = e.what();
+        const std::string prefix = temp + ": cannot be written: ";
+        if (why.compare(0, prefix.size(), prefix) == 0) why = why.substr(prefix.size());
+        throw RunError("cannot write '" + target + "': " + why);
+    }
+}
+
 void Session::Finish() {
     for (auto &hook : finishHooks_) hook();
     finishHooks_.clear();

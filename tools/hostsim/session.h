@@ -98,6 +98,9 @@ public:
     // The temporary file to write for target; it is renamed onto target when
     // the whole run succeeds (see StagedFiles).
     std::string StageOutput(const std::string &target) { return outputs_.Stage(target); }
+    // Saves the scenario into target's staged temporary. A failure is told of
+    // target, with the system's reason (a full disk), never of the temporary.
+    void SaveScenario(const std::string &target);
 
     // The readable summary of the run so far.
     std::string Summary();

@@ -41,6 +41,14 @@ std::string CleanLine(const std::string &raw) {
     return s.substr(b);
 }
 
+std::string LineText(const std::string &raw) {
+    std::string s = raw.substr(0, raw.find(';'));
+    size_t e = s.find_last_not_of(" \t\r");
+    if (e == std::string::npos) return "";
+    s.erase(e + 1);
+    return s.substr(s.find_first_not_of(" \t"));
+}
+
 bool IEquals(const std::string &a, const std::string &b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -267,10 +275,10 @@ bool IEqualsView(std::string_view a, std::string_view b) {
     return true;
 }
 
-// CleanLine without making a string.
+// LineText without making a string.
 std::string_view CleanView(std::string_view s) {
     s = s.substr(0, s.find(';'));
-    size_t e = s.find_last_not_of(" \t");
+    size_t e = s.find_last_not_of(" \t\r");
     if (e == std::string_view::npos) return {};
     s = s.substr(0, e + 1);
     return s.substr(s.find_first_not_of(" \t"));

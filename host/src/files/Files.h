@@ -21,6 +21,15 @@ std::string LineAsRead(std::string s);
 // The host's line cleaner: cut at the first ';', strip trailing then leading
 // blanks and tabs. Does not touch '\r' (StripCR first).
 std::string CleanLine(const std::string &raw);
+// What a line says to every reader of scenario and configuration files, and
+// so what a line kept for writing back is written as: the cleaner's text
+// without the blanks, tabs and '\r' characters it ends in, in any mix.
+// A '\r' that the simulator's text mode would have taken off with the line
+// end may stand before a blank on Linux ("END\r\t"); the cleaner alone
+// would keep it, and a line kept as "END\r" and written back before an LF
+// reads as "END". With one text for "is this the block's end" and "what is
+// written back", a line written back always reads as it did.
+std::string LineText(const std::string &raw);
 bool IEquals(const std::string &a, const std::string &b);
 // The same for texts that end in a zero byte (no string is made; letters
 // folded as ASCII, as std::tolower does in the C locale the host runs in).

@@ -46,7 +46,9 @@ bool oapiReadScenario_nextline(FILEHANDLE scn, char *&line) {
     host::File *f = host::FileOf(scn);
     bool ok = false;
     if (f && f->kind == host::File::SCENARIO_IN && f->next < f->lines.size()) {
-        std::string l = host::CleanLine(f->lines[f->next++]);
+        // The text every reader takes the line to say (ParseScenarioText ended
+        // the vessel's lines by it): the module reads it, and writes it back.
+        std::string l = host::LineText(f->lines[f->next++]);
         if (!host::IEquals(l, "END")) {
             f->lineBuf.assign(l.begin(), l.end());
             f->lineBuf.push_back(0);

@@ -6,6 +6,7 @@
 #include "world/Frames.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -28,17 +29,13 @@ static bool IsKnownBlock(const std::string &n) {
     return false;
 }
 
-// The cleaned line, also without the '\r' characters it may end in once its
-// blanks are gone (as the next read of the line written back would take it),
-// so that a kept line saves back the same.
-static std::string CleanedForKeeping(const char *cline) {
-    std::string line = CleanLine(cline);
-    for (size_t before = std::string::npos; before != line.size();) {
-        before = line.size();
-        while (!line.empty() && line.back() == '\r') line.pop_back();
-        line = CleanLine(line);
-    }
-    return line;
+// A line that ends its block by what it says, but that the simulator's own
+// cleaner would not take for the end ("END" followed by '\r' and blanks):
+// named, since the simulator would read the lines after it as the block's.
+static void NoteEndLine(const std::string &path, size_t i, const std::string &raw, const std::string &token) {
+    if (IEquals(CleanLine(raw), token)) return;
+    Logf("Warning: %s:%zu: the line ends its block as %s (it ends in carriage returns and blanks)", path.c_str(),
+         i + 1, token.c_str());
 }
 
 ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
@@ -56,7 +53,7 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string &raw = lines[i];
         if (!IStartsWith(raw, "BEGIN_")) continue;  // blocks start in column 0
-        std::string word = CleanLine(raw).substr(6);
+        std::string word = LineText(raw).substr(6);
         size_t sp = word.find_first_of(" \t");
         std::string name = Upper(sp == std::string::npos ? word : word.substr(0, sp));
         size_t start = i;
@@ -66,13 +63,23 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
             bool closed = false;
             for (++i; i < lines.size(); ++i) {
                 // A header is written back as the name and class read here.
-                std::string c = CleanedForKeeping(lines[i].c_str());
+                std::string c = LineText(lines[i]);
                 if (IEquals(c, "END_SHIPS")) {
+                    NoteEndLine(path, i, lines[i], "END_SHIPS");
                     closed = true;
                     break;
                 }
                 if (c.empty()) continue;  // a blank line would make a vessel without name
-                if (lines[i].size() > 255) fail(i, "vessel header line longer than 256 bytes");
+                if (lines[i].size() > 255)
+                    fail(i, "vessel header line longer than the 255 bytes a scenario loader reads (" +
+                                std::to_string(lines[i].size()) + " bytes)");
+                // The host writes a header in column 0 and the lines of a block
+                // indented: an indented header is most likely a vessel's line
+                // after an END that came too early.
+                if (lines[i][0] == ' ' || lines[i][0] == '\t')
+                    Logf("Warning: %s:%zu: the indented line \"%s\" stands where a vessel's header is expected: "
+                         "it makes a vessel of that name",
+                         path.c_str(), i + 1, c.c_str());
                 ScnVessel v;
                 v.line = (int)i + 1;
                 size_t colon = c.find(':');
@@ -80,8 +87,9 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
                 v.className = colon == std::string::npos ? c : c.substr(colon + 1);
                 bool ended = false;
                 for (++i; i < lines.size(); ++i) {
-                    std::string b = CleanLine(lines[i]);
+                    std::string b = LineText(lines[i]);
                     if (IEquals(b, "END")) {
+                        NoteEndLine(path, i, lines[i], "END");
                         ended = true;
                         break;
                     }
@@ -103,9 +111,10 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
         std::string endTok = "END_" + name;
         bool closed = false;
         for (++i; i < lines.size(); ++i) {
-            std::string c = CleanLine(lines[i]);
+            std::string c = LineText(lines[i]);
             // Plugin blocks end at a bare END; the host's own at their END_ token.
             if (IEquals(c, endTok) || (!IsKnownBlock(name) && IEquals(c, "END"))) {
+                NoteEndLine(path, i, lines[i], IEquals(c, "END") ? "END" : endTok);
                 b.footer = lines[i];
                 closed = true;
                 break;
@@ -132,7 +141,7 @@ int BlockRank(const ScnBlock &b) {
 
 bool EnvironmentMjd(const ScnBlock &env, double &mjd) {
     for (const std::string &raw : env.lines) {
-        std::string l = CleanLine(raw);
+        std::string l = LineText(raw);
         if (!IStartsWith(l, "Date")) continue;
         std::string rest = CleanLine(l.substr(4));
         double v;
@@ -194,11 +203,60 @@ bool Refused(const Vessel *v, const std::string &line, std::initializer_list<dou
     return false;
 }
 
+// "ATTACHED c:p,parent": the index of the vessel's point to a parent, the
+// parent's point for a child, and the parent's name, one word. False with why
+// for anything else, which the scan would cut short ("0:0,Pad1 junk") or
+// read past an int (4294967296).
+bool ReadAttached(const char *arg, long long &c, long long &p, std::string &name, std::string &why) {
+    auto index = [&](const char *&s, long long &out) {
+        char *e = nullptr;
+        errno = 0;
+        out = std::strtoll(s, &e, 10);
+        if (e == s) {
+            why = "no point index";
+            return false;
+        }
+        if (errno == ERANGE) {
+            why = "a point index out of range";
+            return false;
+        }
+        s = e;
+        return true;
+    };
+    const char *s = arg;
+    if (!index(s, c)) return false;
+    if (*s != ':') {
+        why = "no ':' after the vessel's point index";
+        return false;
+    }
+    ++s;
+    if (!index(s, p)) return false;
+    if (*s != ',') {
+        why = "no ',' after the parent's point index";
+        return false;
+    }
+    ++s;
+    s += std::strspn(s, " \t");
+    size_t n = std::strcspn(s, " \t");
+    if (n == 0) {
+        why = "no parent name after the ','";
+        return false;
+    }
+    name.assign(s, n);
+    s += n;
+    s += std::strspn(s, " \t");
+    if (*s) {
+        why = "more after the parent's name (a name is one word)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
     if (!cline) return;
-    std::string line = CleanedForKeeping(cline);
+    std::string line = LineText(cline);
     const Keyword *kw = nullptr;
     for (const Keyword &k : kKeywords)
         if (IStartsWith(line, k.word)) {
@@ -248,6 +306,7 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
             if (v) {
                 v->place.baseOnly = false;
                 v->place.posRead = true;
+                v->placeTaken[0] = line;
             }
             keep = false;
         }
@@ -255,6 +314,7 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
         double h;
         if (std::sscanf(arg, "%lf", &h) == 1 && !Refused(v, line, {h})) {
             if (st) st->surf_hdg = h * RAD;
+            if (v) v->placeTaken[1] = line;
             keep = false;
         }
     } else if (word == "RPOS" || word == "RVEL") {
@@ -264,6 +324,7 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
         VECTOR3 r;
         if (Vec3(arg, r) && !Refused(v, line, {r.x, r.y, r.z})) {
             if (st) st->arot = r * RAD;
+            if (v) v->placeTaken[3] = line;
             keep = false;
         }
     } else if (word == "VROT") {
@@ -276,15 +337,27 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
         double a;
         if (std::sscanf(arg, "%lf", &a) == 1 && !Refused(v, line, {a})) {
             if (st) st->vrot.x = a;
+            if (v) v->placeTaken[2] = line;
             keep = false;
         }
     } else if (word == "XPDR") {
         unsigned x;
         if (std::sscanf(arg, "%u", &x) == 1 && st) st->xpdr = x;
     } else if (word == "ATTACHED") {
-        int c, p;
-        char name[256];
-        if (std::sscanf(arg, " %d:%d,%255s", &c, &p, name) == 3 && v) {
+        long long c, p;
+        std::string name, why;
+        if (!ReadAttached(arg, c, p, name, why)) {
+            Logf("Warning: vessel %s: \"%s\" refused: %s; it is kept and saved as read", v ? v->Name() : "(none)",
+                 line.c_str(), why.c_str());
+        } else if (v) {
+            // Of two readable lines the last counts; the one it replaces is
+            // kept, and written before the host's own line, so that the same
+            // one counts after a reload.
+            if (v->attachPending) {
+                Logf("Warning: vessel %s: \"%s\" replaced by a later \"%s\"; it is kept and saved as read",
+                     v->Name(), v->attachLine.c_str(), line.c_str());
+                v->kept[SLOT_ATTACHED].push_back(v->attachLine);
+            }
             v->attachPending = true;
             v->attachC = c;
             v->attachP = p;
@@ -301,7 +374,7 @@ void DefaultLoadLoop(Vessel *v, File *f, VESSELSTATUS2 *st) {
     while (f->next < f->lines.size()) {
         std::string raw = f->lines[f->next++];
         if (raw.size() > 255) raw.resize(255);  // the host's own loop reads into 256 bytes
-        std::string l = CleanLine(raw);
+        std::string l = LineText(raw);
         if (IEquals(l, "END")) return;
         if (!l.empty()) DefaultParseLine(v, l.c_str(), st);
     }
@@ -388,6 +461,9 @@ void DefaultSaveLines(Vessel *v, File *f) {
             Put(f, "VROT " + FixedPose(w.x * DEG, 4) + " " + FixedPose(w.y * DEG, 4) + " " + FixedPose(w.z * DEG, 4));
         keptLines(SLOT_VROT);
     }
+    // Lines refused or not attached stay; the host's own line comes last,
+    // the one that counts on a reload.
+    keptLines(SLOT_ATTACHED);
     if (v->parent && v->ownPoint && v->parentPoint) {
         DWORD c = 0, p = 0;
         for (size_t i = 0; i < v->toParent.size(); ++i)
@@ -395,8 +471,6 @@ void DefaultSaveLines(Vessel *v, File *f) {
         for (size_t i = 0; i < v->parent->toChild.size(); ++i)
             if (v->parent->toChild[i].get() == v->parentPoint) p = (DWORD)i;
         Put(f, "ATTACHED " + std::to_string(c) + ":" + std::to_string(p) + "," + v->parent->name);
-    } else {
-        keptLines(SLOT_ATTACHED);
     }
     for (int s = SLOT_RCSMODE; s < SLOT_COUNT; ++s) keptLines((Slot)s);
     for (const std::string &l : v->extra) Put(f, l);

@@ -12,7 +12,7 @@ namespace host {
 static void ReadAttachmentBlock(Vessel *v, File *cfg) {
     bool in = false;
     for (const std::string &raw : cfg->lines) {
-        std::string l = CleanLine(raw);
+        std::string l = LineText(raw);
         if (!in) {
             in = IStartsWith(raw, "BEGIN_ATTACHMENT");
             continue;

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 // ---------------------------------------------------------------------------
@@ -68,20 +70,22 @@ std::vector<std::string> Host::SavedLines(const std::string &vessel) {
 void Host::SaveScenario(const std::string &path) {
     std::string text = ScenarioText();
     std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw Error(path + ": cannot be written");
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw Error(path + ": cannot be written");
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    // Every failure names the file asked for and the system's reason (a full
+    // disk: ENOSPC), never only the temporary beside it.
+    auto fail = [&](int err) {
         std::remove(tmp.c_str());
-        throw Error(path + ": cannot be written");
+        throw Error(path + ": cannot be written: " + std::strerror(err));
+    };
+    std::FILE *out = std::fopen(tmp.c_str(), "wb");
+    if (!out) fail(errno);
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    int err = errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
     }
+    if (!ok) fail(err);
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) fail(errno);
 }
 
 const std::string &Host::ScenarioPath() const { return impl->session.scnPath; }

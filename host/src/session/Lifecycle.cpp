@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -184,6 +185,14 @@ using host::Session;
 void Host::Step(double dt) {
     Session &s = impl->session;
     if (!std::isfinite(dt) || dt < 0) throw Error("step length must be a finite number not below 0");
+    if (!host::DateInRange(s.mjd0 + (s.simt + dt) / 86400.0)) {
+        char msg[200];
+        std::snprintf(msg, sizeof msg,
+                      "a step of %g s would take the date past MJD %g (the host keeps its clock within %g days of MJD 0, "
+                      "where a save can be loaded back)",
+                      dt, s.mjd0 + (s.simt + dt) / 86400.0, host::kClockDays);
+        throw Error(msg);
+    }
     s.simStarted = true;
     s.simdt = dt;
     s.simt += dt;

@@ -26,9 +26,9 @@ static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
         std::string why;
         if (!p)
             why = "no vessel \"" + v->attachParent + "\"";
-        else if (v->attachC < 0 || (size_t)v->attachC >= v->toParent.size())
+        else if (v->attachC < 0 || (unsigned long long)v->attachC >= v->toParent.size())
             why = "it has no point to a parent with index " + std::to_string(v->attachC);
-        else if (v->attachP < 0 || (size_t)v->attachP >= p->toChild.size())
+        else if (v->attachP < 0 || (unsigned long long)v->attachP >= p->toChild.size())
             why = p->name + " has no point for a child with index " + std::to_string(v->attachP);
         else if (!Attach(p, p->toChild[v->attachP].get(), v, v->toParent[v->attachC].get()))
             why = "the attachment was refused";
@@ -93,7 +93,7 @@ static void WarnUnknownLines(const std::string &path, const ScnVessel &sv, const
     for (size_t e = known; e < v->extra.size(); ++e) {
         size_t line = 0;
         for (size_t k = 0; k < sv.body.size() && !line; ++k)
-            if (!used[k] && CleanLine(sv.body[k]) == v->extra[e]) {
+            if (!used[k] && LineText(sv.body[k]) == v->extra[e]) {
                 used[k] = true;
                 line = sv.line + k + 1;
             }
@@ -104,22 +104,16 @@ static void WarnUnknownLines(const std::string &path, const ScnVessel &sv, const
     }
 }
 
-// The place lines of a vessel that the scenario hangs from a parent.
-static void RememberPlaceLines(const ScnVessel &sv, Vessel *v) {
-    if (!v->attachPending) return;
-    std::string found[4];
-    const char *words[4] = {"POS", "HEADING", "ALT", "AROT"};
-    for (const std::string &raw : sv.body) {
-        std::string l = CleanLine(raw);
-        for (int i = 0; i < 4; ++i)
-            if (IStartsWith(l, words[i]) && l.size() > std::strlen(words[i]) &&
-                (l[std::strlen(words[i])] == ' ' || l[std::strlen(words[i])] == '\t'))
-                found[i] = l;
-    }
+// The place lines of a vessel that the scenario hangs from a parent: the
+// last of each kind that the host's parser took. A line it refused (not a
+// finite number, not readable) is kept in its slot and written after the
+// host's own line of its kind; taken here as well it would be written twice.
+static void RememberPlaceLines(Vessel *v) {
     v->loadedPlace.clear();
-    for (const std::string &l : found)
+    if (!v->attachPending) return;
+    for (const std::string &l : v->placeTaken)
         if (l.empty()) return;
-    v->loadedPlace.assign(found, found + 4);
+    v->loadedPlace.assign(v->placeTaken, v->placeTaken + 4);
 }
 
 void LoadScenarioFile(const std::string &pathOrName) {
@@ -152,10 +146,13 @@ void LoadScenarioFile(const std::string &pathOrName) {
         if (b.name == "ENVIRONMENT") {
             s.sunNamed = SystemIsSol(b);
             double mjd;
-            if (EnvironmentMjd(b, mjd) && std::isfinite(mjd))
-                s.mjd0 = mjd;
-            else
+            if (!EnvironmentMjd(b, mjd))
                 Logf("Scenario %s: no readable date; the current time is used", path.c_str());
+            else if (!DateInRange(mjd))
+                Logf("Scenario %s: date MJD %g is not within %g days of MJD 0; the current time is used", path.c_str(),
+                     mjd, kClockDays);
+            else
+                s.mjd0 = mjd;
             break;
         }
     trace::SetTime(0);
@@ -184,7 +181,7 @@ void LoadScenarioFile(const std::string &pathOrName) {
                 DefaultLoadLoop(v, f, &st);
             }
             FreeFile(f);
-            RememberPlaceLines(sv, v);
+            RememberPlaceLines(v);
             if (!v->iface) {
                 v->verbatim = true;
                 v->rawBody = sv.body;
@@ -207,7 +204,7 @@ void LoadScenarioFile(const std::string &pathOrName) {
     for (const ScnBlock &b : s.doc.blocks)
         if (b.name == "FOCUS") {
             for (const std::string &l : b.lines) {
-                std::string c = CleanLine(l);
+                std::string c = LineText(l);
                 if (IStartsWith(c, "Ship")) focusName = CleanLine(c.substr(4));
             }
             break;  // the first FOCUS block counts
@@ -252,7 +249,7 @@ static void SaveVessel(Vessel *v, std::string &out, bool withHeader = true) {
     if (v->verbatim) {
         // Written back as read; a comment-only line keeps its place, indented as a body line.
         for (const std::string &l : v->rawBody) {
-            if (!CleanLine(l).empty()) {
+            if (!LineText(l).empty()) {
                 out += l + "\n";
             } else if (l.find(';') != std::string::npos) {
                 bool indented = !l.empty() && (l[0] == ' ' || l[0] == '\t');
@@ -309,7 +306,7 @@ std::string BuildScenarioText() {
         std::string system, dates, rest;
         if (b)
             for (const std::string &l : b->lines) {
-                std::string c = CleanLine(l);
+                std::string c = LineText(l);
                 if (IStartsWith(c, "Date"))
                     dates += "  Date MJD " + Fixed(Mjd(), 10) + "\n";
                 else if (IStartsWith(c, "System"))
@@ -330,7 +327,7 @@ std::string BuildScenarioText() {
         bool ship = false;
         if (b)
             for (const std::string &l : b->lines) {
-                if (IStartsWith(CleanLine(l), "Ship") && s.focus) {
+                if (IStartsWith(LineText(l), "Ship") && s.focus) {
                     out += "  Ship " + s.focus->name + "\n";
                     ship = true;
                 } else {

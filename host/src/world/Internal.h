@@ -154,12 +154,13 @@ public:
     // moved from where the load left it, a save writes the lines as read, so
     // that saving, loading and saving again gives the same file.
     std::vector<std::string> loadedPlace;
+    std::string placeTaken[4];  // the last POS, HEADING, ALT, AROT line the host's parser took
     bool loadedPoseKnown = false;
     double loadedPose[4] = {0, 0, 0, 0};  // lng, lat, hdg, height
     MATRIX3 loadedRpl = identity();
     // ATTACHED line waiting for all vessels to exist.
     bool attachPending = false;
-    int attachC = 0, attachP = 0;
+    long long attachC = 0, attachP = 0;
     std::string attachParent, attachLine;
 
     std::vector<std::unique_ptr<host::Attachment>> toParent, toChild;
@@ -246,6 +247,12 @@ void UnregisterComponent(AnimComponent *c);
 
 // The session's clock (pure: nothing but the clock is read).
 double Mjd() __attribute__((pure));
+// The dates the clock keeps to, in days either side of MJD 0: within them the
+// date still tells 0.01 s apart, the world's poses are finite numbers, and a
+// save writes a date and poses that the loader reads back. A step that would
+// leave them is refused; a scenario's date outside them is not taken.
+constexpr double kClockDays = 1e9;
+inline bool DateInRange(double mjd) { return mjd >= -kClockDays && mjd <= kClockDays; }
 double SimStep() __attribute__((pure));
 
 // The current-vessel stack (callbacks, family calls).

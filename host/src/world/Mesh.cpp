@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,7 +207,11 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
         }
         material = grp.material;
         texture = grp.texture;
-        if (dropped) continue;
+        if (dropped) {
+            out.dropped.push_back("line " + std::to_string(r.Number()) + ": group " + std::to_string(g) +
+                                  " dropped: \"" + TextOf(line) + "\" gives no vertex and triangle counts");
+            continue;
+        }
         if (nv > 65535) return Fail(error, r.Number(), "more than 65535 vertices in a group");
 
         bool allNormals = !noNormal, allUV = true;
@@ -218,6 +223,8 @@ bool ParseMesh(std::istream &in, MeshData &out, std::string *error) {
             double v[8];
             int n = ReadNumbers(line.c_str(), v, noNormal ? 5 : 8);
             if (n < 3) return Fail(error, r.Number(), "vertex needs 3 numbers");
+            for (int k = 0; k < n; ++k)
+                if (!std::isfinite(v[k])) return Fail(error, r.Number(), "vertex with a number that is not finite");
             grp.vertices.push_back(_V(v[0], v[1], v[2]));
             if (noNormal) {
                 if (n >= 5) uv.push_back({v[3], v[4]});

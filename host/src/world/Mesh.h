@@ -20,8 +20,9 @@
 //   "path [D]".
 // Errors (the mesh is unusable): no "MSHX1" first line, no GROUPS line, the
 // file ending inside a group or inside the material/texture lists, a vertex or
-// triangle line with too few numbers, a triangle index >= nv, more than 65535
-// vertices in a group, a material block that is malformed.
+// triangle line with too few numbers, a vertex number that is not finite (NaN
+// or infinite: no place to draw or animate), a triangle index >= nv, more than
+// 65535 vertices in a group, a material block that is malformed.
 #ifndef ZELMAR_HOST_WORLD_MESH_H
 #define ZELMAR_HOST_WORLD_MESH_H
 
@@ -66,6 +67,9 @@ struct MeshData {
     std::vector<std::string> materialNames;   // the name lines of the MATERIALS list
     std::vector<MeshMaterial> materials;
     std::vector<MeshTexture> textures;
+    // Why each group the reader dropped was dropped, naming its line (not
+    // written back: the groups are gone).
+    std::vector<std::string> dropped;
 
     // Index of the first group labelled label, or -1.
     int FindGroup(const std::string &label) const;

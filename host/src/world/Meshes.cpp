@@ -21,10 +21,20 @@ Mesh *LoadMesh(const std::string &name) {
     auto m = std::make_unique<Mesh>();
     m->name = name;
     m->path = path;
-    if (path.empty() || !world::LoadMeshFile(path, m->data, &error) || m->data.groups.empty()) {
+    bool read = !path.empty() && world::LoadMeshFile(path, m->data, &error);
+    if (read && m->data.groups.empty()) {
+        // Read, but nothing to show: say why, as for a file that does not read.
+        error = path + ": no group";
+        for (const std::string &d : m->data.dropped) error += "; " + d;
+        if (m->data.dropped.empty()) error += " (GROUPS 0)";
+    }
+    if (!read || m->data.groups.empty()) {
         Log("Mesh not found: " + name + (error.empty() ? "" : " (" + error + ")"));
         return nullptr;
     }
+    // A group dropped shifts the numbers of the groups after it, which
+    // animations name.
+    for (const std::string &d : m->data.dropped) Log("Warning: mesh " + name + ": " + path + ": " + d);
     Mesh *raw = m.get();
     g_handles.insert(raw);
     g_meshes[name] = std::move(m);
