@@ -21,7 +21,8 @@ const double kDeg = 180.0 / 3.14159265358979323846;
 
 struct Row {
     std::string name, date, mjdText;
-    double mjd, lng, lat, hdg, simt, elevLevel, azimuth;
+    double mjd, lng, lat, hdg, simt, elevLevel, azimuth, elevTilted;
+    std::string tiltText;
 };
 
 std::vector<Row> ReadRows(const std::string &path) {
@@ -45,7 +46,8 @@ std::vector<Row> ReadRows(const std::string &path) {
     };
     size_t cCase = column("case"), cDate = column("date_tt"), cMjd = column("mjd"), cLng = column("longitude_deg"),
            cLat = column("latitude_deg"), cHdg = column("heading_deg"), cT = column("simtime_s"),
-           cLevel = column("elev_real_level_deg"), cAz = column("az_real_deg");
+           cLevel = column("elev_real_level_deg"), cAz = column("az_real_deg"), cTilted = column("elev_real_deg"),
+           cTilt = column("tilt_real_deg");
     while (std::getline(in, line)) {
         if (line.empty()) continue;
         std::vector<std::string> c = split(line);
@@ -54,7 +56,7 @@ std::vector<Row> ReadRows(const std::string &path) {
             continue;
         }
         rows.push_back({c[cCase], c[cDate], c[cMjd], std::stod(c[cMjd]), std::stod(c[cLng]), std::stod(c[cLat]),
-                        std::stod(c[cHdg]), std::stod(c[cT]), std::stod(c[cLevel]), std::stod(c[cAz])});
+                        std::stod(c[cHdg]), std::stod(c[cT]), std::stod(c[cLevel]), std::stod(c[cAz]), std::stod(c[cTilted]), c[cTilt]});
     }
     return rows;
 }
@@ -95,6 +97,32 @@ TEST(SunReference, EveryMeasuredRowWithinTwoThousandthsOfADegree) {
     }
     RecordProperty("worst_difference_deg", std::to_string(worst));
     std::printf("worst row: %s, %.6f deg\n", worstRow.c_str(), worst);
+}
+
+// The demo's pad (case D1) in the simulator: its tower, tilted by its
+// touchdown, sees the Sun cross 3 degrees a little earlier than the level
+// tower of the stand-in; with steps of 1 s the floodlights there come on at
+// the first whole second after the crossing. The guide gives that time.
+TEST(SunReference, TheDemosFloodlightsInTheSimulatorAsTheGuideGivesThem) {
+    std::vector<Row> rows = ReadRows(SUN_REFERENCE_TSV);
+    const Row *at0 = nullptr, *at300 = nullptr;
+    for (const Row &r : rows)
+        if (r.name == "D1") (r.simt == 0 ? at0 : at300) = &r;
+    ASSERT_TRUE(at0 && at300);
+    ASSERT_GT(at300->simt, 0.0);
+    // The Sun sinks evenly over these minutes (0.00365 degrees a second).
+    double rate = (at0->elevTilted - at300->elevTilted) / at300->simt;
+    double crossing = (at0->elevTilted - 3.0) / rate;
+    int step = static_cast<int>(std::ceil(crossing));
+    std::ifstream in(std::string(ZELMAR_SOURCE_DIR) + "/docs/guide.md");
+    std::stringstream guide;
+    guide << in.rdbuf();
+    std::string flat = guide.str();
+    for (char &c : flat)
+        if (c == '\n') c = ' ';
+    std::string says = "tilted by " + at0->tiltText + "°, which moves the demo's floodlights there to " +
+                       std::to_string(step) + " s";
+    EXPECT_NE(flat.find(says), std::string::npos) << "docs/guide.md does not say: " << says;
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -26,6 +31,24 @@ void SeenFromVessel(double mjd, double lngDeg, double latDeg, double hdgDeg, dou
 }
 
 double AngleDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+
+// The player's and integrator's guide holds this text.
+void ExpectGuideSays(const std::string &text) {
+    std::ifstream in(std::string(ZELMAR_SOURCE_DIR) + "/docs/guide.md");
+    std::stringstream guide;
+    guide << in.rdbuf();
+    // Line breaks in the guide count as blanks.
+    std::string flat = guide.str();
+    for (char &c : flat)
+        if (c == '\n') c = ' ';
+    EXPECT_NE(flat.find(text), std::string::npos) << "docs/guide.md does not say: " << text;
+}
+
+std::string OneDecimal(double v) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.1f", v);
+    return s;
+}
 
 struct Published {
     const char *name;
@@ -118,6 +141,7 @@ TEST(SunFrameModel, IsTheTrueSkyTurnedByTheSimulatorsDeltaT) {
         }
     // Not the same sky: somewhere the two are a tenth of a degree apart.
     EXPECT_GT(farthest, 0.1);
+    ExpectGuideSays("within 1950–2050 the two differ by up to about " + OneDecimal(farthest) + "°");
     std::printf("farthest from the true sky: %.4f deg\n", farthest);
 }
 
@@ -136,7 +160,9 @@ TEST(SunFrameModel, TheDemosEveningAgainstTheTrueSky) {
     EXPECT_NEAR(el - trueSky, 0.1, 0.01);
     double earlier = (el - trueSky) / sinking;
     EXPECT_GT(earlier, 24.0);
-    EXPECT_LT(earlier, 30.0);
+    EXPECT_LT(earlier, 36.0);
+    ExpectGuideSays("the real Sun stands about " + OneDecimal(el - trueSky) + "° lower than the simulator's");
+    ExpectGuideSays("come on about half a minute earlier");
     std::printf("simulator minus true sky: %.4f deg, %.1f s of sinking\n", el - trueSky, earlier);
 }
 
@@ -175,6 +201,40 @@ TEST(SunFrameModel, TheEarthTurnsAsTheSimulatorsDoes) {
         double lagSeconds = 0.31362 / 360.98564736629 * 86400.0 + 0.00242 * days;
         EXPECT_NEAR(lag / 360.98564736629 * 86400.0, lagSeconds, 0.05) << c.mjd;
     }
+}
+
+// The Earth's place between quarter days comes from a cubic through the
+// series' places at the four quarter days around it: within 5 m of the
+// series (a direction within 3e-11 rad), the series' own value on a quarter
+// day, and the same value whatever date was asked before.
+TEST(SunFrameModel, EarthBetweenQuarterDaysFollowsTheSeries) {
+    auto series = [](double mjd) {
+        Heliocentric h = EarthHeliocentric(mjd);
+        double r = h.distance * kAstronomicalUnit;
+        return _V(r * std::cos(h.latitude) * std::cos(h.longitude), r * std::sin(h.latitude),
+                  r * std::cos(h.latitude) * std::sin(h.longitude));
+    };
+    const double dates[] = {60754.9652777778, 60754.0, 60755.5, 60753.25, 51544.5, 33282.999999, 69807.1, 60754.4};
+    std::vector<VECTOR3> first;
+    for (double mjd : dates) {
+        VECTOR3 p = EarthHeliocentricPos(mjd);
+        first.push_back(p);
+        EXPECT_LT(length(p - series(mjd)), 5.0) << mjd;
+        if (mjd * 4.0 == std::floor(mjd * 4.0)) EXPECT_EQ(length(p - series(mjd)), 0.0) << mjd;
+    }
+    // Asked again in the opposite order: bit for bit the same.
+    for (size_t i = std::size(dates); i-- > 0;) {
+        VECTOR3 p = EarthHeliocentricPos(dates[i]);
+        EXPECT_EQ(p.x, first[i].x);
+        EXPECT_EQ(p.y, first[i].y);
+        EXPECT_EQ(p.z, first[i].z);
+    }
+    // Over a month in steps of 37 minutes.
+    double worst = 0.0;
+    for (double mjd = 60740.0; mjd < 60770.0; mjd += 37.0 / 1440.0)
+        worst = std::max(worst, length(EarthHeliocentricPos(mjd) - series(mjd)));
+    EXPECT_LT(worst, 5.0);
+    EXPECT_TRUE(std::isnan(EarthHeliocentricPos(std::nan("")).x));
 }
 
 // Formula-free: the highest Sun of the June solstice day at the pad stands

@@ -51,12 +51,7 @@ struct EarthState {
 const EarthState &EarthAt(double mjd) {
     static EarthState earth;
     if (earth.valid && earth.mjd == mjd) return earth;
-    // Heliocentric ecliptic of J2000: conventional (X, Y, Z) =
-    // r (cos B cos L, cos B sin L, sin B), Orbiter order (X, Z, Y).
-    Heliocentric h = EarthHeliocentric(mjd);
-    double r = h.distance * kAstronomicalUnit;
-    earth.pose.pos = _V(r * std::cos(h.latitude) * std::cos(h.longitude), r * std::sin(h.latitude),
-                        r * std::cos(h.latitude) * std::sin(h.longitude));
+    earth.pose.pos = EarthHeliocentricPos(mjd);
     // Spin: planet +x goes to (cos theta, 0, sin theta) in the frame of the
     // axis (Orbiter axes, y = the pole); in this left-handed frame that is
     // the standard rotation about y by -theta.

@@ -136,6 +136,50 @@ Heliocentric EarthHeliocentric(double mjd) {
     return h;
 }
 
+namespace {
+
+VECTOR3 SeriesPos(double mjd) {
+    Heliocentric h = EarthHeliocentric(mjd);
+    double r = h.distance * kAstronomicalUnit;
+    return _V(r * std::cos(h.latitude) * std::cos(h.longitude), r * std::sin(h.latitude),
+              r * std::cos(h.latitude) * std::sin(h.longitude));
+}
+
+}  // namespace
+
+VECTOR3 EarthHeliocentricPos(double mjd) {
+    if (!std::isfinite(mjd) || std::fabs(mjd) > 1e9) return SeriesPos(mjd);
+    // Nodes every kNodeDays (a quarter of a day: the Moon's monthly pull
+    // on the Earth is the fastest term, and the cubic's error, which grows
+    // with the fourth power of the spacing, stays within 5 m), at the
+    // nodes n - 1 ... n + 2 around the date. The last four are kept (one
+    // session on one thread), so a step past a node works out one new one.
+    // Each node is the series' value at its date, so the result is the same
+    // whatever was asked before.
+    const double kNodesPerDay = 4.0;
+    static double first = std::nan("");  // index of node[0]
+    static VECTOR3 node[4];
+    double x = mjd * kNodesPerDay;
+    double n = std::floor(x);
+    if (!(n - 1.0 == first)) {
+        VECTOR3 fresh[4];
+        for (int i = 0; i < 4; ++i) {
+            double at = n - 1.0 + i;
+            double k = at - first;
+            fresh[i] = (k >= 0.0 && k < 4.0) ? node[static_cast<int>(k)] : SeriesPos(at / kNodesPerDay);
+        }
+        for (int i = 0; i < 4; ++i) node[i] = fresh[i];
+        first = n - 1.0;
+    }
+    // Lagrange's cubic through the nodes at -1, 0, 1, 2 at u in [0, 1).
+    double u = x - n;
+    double w0 = -u * (u - 1.0) * (u - 2.0) / 6.0;
+    double w1 = (u + 1.0) * (u - 1.0) * (u - 2.0) / 2.0;
+    double w2 = -(u + 1.0) * u * (u - 2.0) / 2.0;
+    double w3 = (u + 1.0) * u * (u - 1.0) / 6.0;
+    return node[0] * w0 + node[1] * w1 + node[2] * w2 + node[3] * w3;
+}
+
 double SimulatorDeltaT(double mjdTT) { return 75.06 + 0.884 * (mjdTT - kMjdJ2000) / 365.25; }
 
 double ReferenceSunElevation(double mjdTT, double lng, double lat, double deltaT) {

@@ -50,6 +50,15 @@ struct Heliocentric {
 };
 Heliocentric EarthHeliocentric(double mjd);
 
+// The same place as a position [m] in the global frame (Orbiter axes:
+// conventional (X, Y, Z) = r (cos B cos L, cos B sin L, sin B) written as
+// (X, Z, Y)), for every date: the cubic through the series' positions at
+// the four quarter days around the date (within 5 m of the series, a
+// direction within 3e-11 rad; the series run once for each new quarter day,
+// not on every step). A date that is not a finite number gives the series'
+// value for it.
+VECTOR3 EarthHeliocentricPos(double mjd);
+
 // The DeltaT [s] that the true sky's formula needs to turn its Earth as the
 // simulator's: 75.06 s + 0.884 s per Julian year since J2000.
 double SimulatorDeltaT(double mjdTT);
