@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -225,6 +226,54 @@ TEST_F(Pictures, TimelineOfARailMoveHoldsTheWorkedFigures) {
         EXPECT_DOUBLE_EQ(rail[2].second, (*approach)[time]);
         EXPECT_EQ(rail[3].first, "arrived at " + std::string(m.to == 300 ? "300" : "410") + " m");
         EXPECT_DOUBLE_EQ(rail[3].second, (*arrive)[time]);
+    }
+}
+
+// A scenario of n pads (main towers whose mobile towers they make), 0.01
+// degrees apart.
+std::string PadsScenario(int n) {
+    std::ostringstream s;
+    s << "BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 60754.65\nEND_ENVIRONMENT\n\nBEGIN_SHIPS\n";
+    for (int i = 0; i < n; ++i) {
+        char pos[64];
+        std::snprintf(pos, sizeof pos, "%.7f %.7f", -80.6041 + 0.01 * (i % 20), 28.6082 + 0.01 * (i / 20));
+        s << "Pad" << i << ":Zelmar\\ZelmarGRVKtower1\n  STATUS Landed Earth\n  POS " << pos
+          << "\n  HEADING 90.00\n  LIGHTS 1\nEND\n";
+    }
+    s << "END_SHIPS\n";
+    return s.str();
+}
+
+// Sampling costs each pad its own look: the recorder asks each mobile tower's
+// module for its own lines once per row (its target and saved speed are its
+// alone) and saves nothing else, so a row of n pads costs n saves, not the
+// whole scenario's 2n for each of the n towers. The rows hold the mobile
+// towers' loaded state, as a save of the scenario tells it.
+TEST_F(Pictures, TimelineSamplingSavesEachMobileTowerOnceAndNothingElse) {
+    for (int pads : {1, 7, 40}) {
+        SCOPED_TRACE(pads);
+        std::string scn = Path("pads.scn");
+        std::ofstream(scn) << PadsScenario(pads);
+        hostsim::Host host(ZELMAR_ROOT);
+        host.LoadScenario(scn);
+        ASSERT_EQ(host.VesselNames().size(), 2u * pads);
+        pictures::TimelineRecorder recorder(host);
+        const int rows = 5;
+        const std::uint64_t before = host.SaveStateCalls();
+        for (int i = 0; i < rows; ++i) {
+            host.Step(0.02);
+            recorder.Sample();
+        }
+        EXPECT_EQ(host.SaveStateCalls() - before, static_cast<std::uint64_t>(rows * pads));
+        const pictures::Timeline &t = recorder.Data();
+        ASSERT_EQ(t.rows.size(), 1u + rows);
+        const int last = pads - 1;
+        const int target = t.Column("Pad" + std::to_string(last) + "_t2.rail_target_m");
+        const int pos = t.Column("Pad" + std::to_string(last) + "_t2.rail_pos_m");
+        ASSERT_GE(target, 0);
+        ASSERT_GE(pos, 0);
+        EXPECT_EQ(t.rows.back()[target], 0.0);
+        EXPECT_EQ(t.rows.back()[pos], 0.0);
     }
 }
 

@@ -28,10 +28,11 @@ using nlohmann::json;
 // its indent. Only this vessel is asked: a scenario that cannot be saved as
 // a whole (another vessel's header too long for a loader) still has them,
 // and no text of another block (a description line "NAME: ...") is taken.
-std::vector<std::string> SavedBlock(Host &host, const std::string &vessel) {
+std::vector<std::string> SavedBlock(Host &host, OBJHANDLE vessel) {
     std::vector<std::string> lines;
     host::trace::Pause untraced;
-    for (std::string line : host.SavedLines(vessel)) {
+    std::istringstream in(host.ModuleStateLines(vessel));
+    for (std::string line; std::getline(in, line);) {
         while (!line.empty() && line.back() == '\r') line.pop_back();
         size_t b = line.find_first_not_of(" \t");
         if (b != std::string::npos) lines.push_back(line.substr(b));
@@ -77,7 +78,7 @@ void Status(Session &s, const Invocation &c) {
         s.out() << out.str();
         return;
     }
-    std::vector<std::string> block = SavedBlock(host, name);
+    std::vector<std::string> block = SavedBlock(host, h);
     for (const auto &state : words->states) {
         auto values = Values(block, state.keyword);
         if (!values) continue;
@@ -113,7 +114,6 @@ void Status(Session &s, const Invocation &c) {
         bool open = hostui::DialogOf(name) != nullptr;
         out << Row("control dialog", open ? "open" : "closed");
     }
-    (void)h;
     s.out() << out.str();
 }
 

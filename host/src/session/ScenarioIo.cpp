@@ -3,7 +3,7 @@
 
 #include "trace/trace.h"
 
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,12 +42,12 @@ static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
 }
 
 static std::string ScenarioFilePath(const std::string &root, const std::string &pathOrName) {
-    struct stat st;
-    if (stat(pathOrName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return pathOrName;
+    platform::Stamp st;
+    if (platform::StatPath(pathOrName, st) && st.regular) return pathOrName;
     std::string rel;
     if (!SafeRelativePath(pathOrName, false, rel, nullptr)) return "";
     std::string p = ResolveCase(root, "Scenarios/" + rel);
-    if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return p;
+    if (!p.empty() && platform::StatPath(p, st) && st.regular) return p;
     p = ResolveCase(root, "Scenarios/" + rel + ".scn");
     return p;
 }
@@ -233,19 +233,17 @@ void LoadScenarioFile(const std::string &pathOrName) {
 // ---------------------------------------------------------------------------
 // Scenario save
 
-// The vessel's block; with withHeader false only its body lines (what
-// VesselSavedLines gives: no header to refuse, no END).
-static void SaveVessel(Vessel *v, std::string &out, bool withHeader = true) {
+static void SaveVessel(Vessel *v, std::string &out) {
     std::string cls = v->className.empty() ? v->name : v->className;
     // A class-less line names the vessel and its class at once; written
     // "name:name" it could pass the 255 characters the loader reads.
     std::string header = cls == v->name && 2 * v->name.size() + 1 > 255 ? v->name : v->name + ":" + cls;
     // Any other header past them (a vessel created at run time with a long
     // name and class) would make a file that no loader reads back.
-    if (withHeader && header.size() > 255)
+    if (header.size() > 255)
         throw hostsim::Error("vessel \"" + v->name + "\" cannot be saved: its line \"" + header +
                              "\" is longer than the 255 characters a scenario loader reads");
-    if (withHeader) out += header + "\n";
+    out += header + "\n";
     if (v->verbatim) {
         // Written back as read; a comment-only line keeps its place, indented as a body line.
         for (const std::string &l : v->rawBody) {
@@ -262,6 +260,7 @@ static void SaveVessel(Vessel *v, std::string &out, bool withHeader = true) {
         f->path = g_session->scnPath;
         if (VESSEL2 *cb = Callbacks(v)) {
             CallScope scope(v);
+            ++g_session->saveStateCalls;
             cb->clbkSaveState(f);
         } else {
             DefaultSaveLines(v, f);
@@ -269,20 +268,27 @@ static void SaveVessel(Vessel *v, std::string &out, bool withHeader = true) {
         out += f->out;
         FreeFile(f);
     }
-    if (withHeader) out += "END\n";
+    out += "END\n";
 }
 
-std::vector<std::string> VesselSavedLines(Vessel *v) {
-    std::vector<std::string> lines;
-    if (!v) return lines;
-    std::string text;
-    SaveVessel(v, text, false);
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
+std::string ModuleStateLines(Vessel *v) {
+    VESSEL2 *cb = Callbacks(v);
+    if (!cb || v->verbatim) return std::string();
+    File *f = NewFile(File::SCENARIO_OUT);
+    f->mode = FILE_OUT;
+    f->path = g_session->scnPath;
+    f->moduleLinesOnly = true;
+    std::string lines;
+    try {
+        CallScope scope(v);
+        ++g_session->saveStateCalls;
+        cb->clbkSaveState(f);
+        lines.swap(f->out);
+    } catch (...) {
+        FreeFile(f);
+        throw;
     }
+    FreeFile(f);
     return lines;
 }
 
