@@ -311,4 +311,144 @@ TEST_F(Outputs, ADescriptionLineNamedLikeAVesselIsNotItsBlock) {
     EXPECT_THAT(r.out, HasSubstr("moving"));
 }
 
+// An install tree of the test's own beside the built one: its modules and
+// meshes linked, its Config/ a copy that a test may change.
+std::string CopyOfTheTree(const std::string &dir) {
+    const fs::path root = fs::path(dir) / "root", built = ZELMAR_ROOT;
+    fs::create_directories(root);
+    fs::create_directory_symlink(built / "Modules", root / "Modules");
+    fs::copy(built / "Meshes", root / "Meshes", fs::copy_options::recursive);
+    fs::copy(built / "Config", root / "Config", fs::copy_options::recursive);
+    fs::create_directory(root / "Scenarios");
+    return root.string();
+}
+
+// Plots of spans far below a nanometre or far from zero end, from a CSV file
+// (`plot`) and from a run's own timeline (`--plot`).
+TEST_F(Outputs, PlotsOfTinySpansAndLargeOffsetsEnd) {
+    const struct {
+        std::vector<std::string> args;
+        const char *file;
+    } cases[] = {
+        {{kPlain, "-c", "plot " + kFaults + "/plot-tiny-span.csv a.png"}, "a.png"},
+        {{kPlain, "-c", "plot " + kFaults + "/plot-huge-offset.csv b.png"}, "b.png"},
+        {{kPlain, "-c", "plot " + kFaults + "/plot-huge-offset.csv c.svg"}, "c.svg"},
+        {{kFaults + "/plot-tiny-rail-target.scn", "-c", "step 3", "--plot", "d.png"}, "d.png"},
+        {{kFaults + "/plot-tiny-rail-target.scn", "-c", "step 3", "--report", "e.html"}, "e.html"},
+    };
+    for (const auto &c : cases) {
+        if (c.args[0] != kPlain && !HaveTowers()) continue;
+        std::vector<std::string> args = c.args;
+        args.push_back("-q");
+        Result r = Run(args);
+        ASSERT_EQ(r.exit, 0) << c.file << "\n" << r.err;
+        if (fs::path(c.file).extension() == ".png") EXPECT_EQ(pictures::ReadPng(Path(c.file)).width, 1200) << c.file;
+        else EXPECT_GT(fs::file_size(Path(c.file)), 1000u) << c.file;
+    }
+}
+
+// Meshes with vertices that are no place (NaN, infinite) or far beyond any
+// scene (1e30, seen from inside too): `render` draws what has a place.
+TEST_F(Outputs, RenderDrawsMeshesWithVerticesThatAreNoPlace) {
+    const std::string root = CopyOfTheTree(dir);
+    fs::copy_file(kFaults + "/Box.cfg", root + "/Config/Box.cfg");
+    const std::string nanMesh = Read(kFaults + "/nan-vertex.msh");
+    auto with = [&](const std::string &first) {
+        std::string m = nanMesh;
+        return m.replace(m.find("nan 0 0"), 7, first);
+    };
+    const struct {
+        const char *what;
+        std::string mesh;
+    } cases[] = {
+        {"nan", nanMesh},
+        {"inf", with("inf 0 0")},
+        {"-inf", with("0 -inf 0")},
+        {"1e30", with("1e30 1e30 0")},
+        {"1e308", with("1e308 -1e308 1e308")},
+        {"plain", with("0 0 0")},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(root + "/Meshes/Box.msh", std::ios::binary | std::ios::trunc) << c.mesh;
+        Result r = Run({"--root", root, kFaults + "/box.scn", "-q", "-c", "render B1 a.png 64x48", "-c",
+                        "render B1 b.png 0,0,0:0,0,1 64x48", "-c", "render B1 c.png side 64x48"});
+        ASSERT_EQ(r.exit, 0) << c.what << "\n" << r.err;
+        for (const char *f : {"a.png", "b.png", "c.png"}) EXPECT_EQ(pictures::ReadPng(Path(f)).width, 64) << c.what;
+    }
+}
+
+// A class description with a number no index or id can be, or with a UTF-8
+// byte-order mark: `status` and the run go on (the first is warned about and
+// counts as no description; the second is read as written).
+TEST_F(Outputs, ClassDescriptionsWithHugeNumbersOrAByteOrderMark) {
+    if (!HaveTowers()) GTEST_SKIP() << "no tower module";
+    const std::string root = CopyOfTheTree(dir);
+    const std::string file = root + "/Config/Vessels/Zelmar/ZelmarGRVKtower1.describe";
+    const std::string original = Read(file);
+    const struct {
+        std::string text;
+        const char *shown, *warning;
+    } cases[] = {
+        {original + Read(kFaults + "/describe-extra-line.txt"), "animation 0", "an animation's index must be"},
+        {original + "lights 1e300 = floodlights\n", "animation 0", "the number of lights must be"},
+        {original + "dialog = -1e300\n", "animation 0", "the dialog's template id must be"},
+        {"\xEF\xBB\xBF" + original, "platform 1           closed", nullptr},
+        {original, "platform 1           closed", nullptr},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        Result r = Run({"--root", root, kTower, "-q", "--readable", "-c", "step 1", "-c", "status Pad1"});
+        ASSERT_EQ(r.exit, 0) << c.shown << "\n" << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.shown));
+        if (c.warning) EXPECT_THAT(r.err, HasSubstr(c.warning));
+        else EXPECT_THAT(r.err, Not(HasSubstr("describe")));
+    }
+}
+
+// Script words in double quotes hold blanks: pictures can be written to
+// such paths; a quote left open is a bad line.
+TEST_F(Outputs, QuotedScriptWordsHoldBlanks) {
+    if (!HaveTowers()) GTEST_SKIP() << "no tower module";
+    fs::create_directory(Path("my pictures"));
+    Write("a timeline.csv", Read(kFaults + "/plot-tiny-span.csv"));
+    Result r = Run({kTower, "-q", "-c", "step 2", "-c", "render Pad1 \"my pictures/pad one.png\" 64x48", "-c",
+                    "plot \"a timeline.csv\" \"my pictures/a plot.svg\"", "-c",
+                    "dialog Pad1 --png \"my pictures/the dialog.png\"", "-c", "echo \"kept as written\""});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    for (const char *f : {"my pictures/pad one.png", "my pictures/a plot.svg", "my pictures/the dialog.png"})
+        EXPECT_TRUE(fs::exists(Path(f))) << f;
+    EXPECT_THAT(r.out, HasSubstr("\"kept as written\"\n"));
+    const struct {
+        std::string command, message;
+    } bad[] = {
+        {"render Pad1 \"a b.png", "-c#1:1: a quote opened at column 13 is not closed"},
+        {"plot \"a.csv\" \"my pictures/x.gif\"", "'my pictures/x.gif' ends neither in .png nor in .svg"},
+        {"render Pad1 \"no folder/a.png\"", "no folder 'no folder'"},
+    };
+    for (const auto &b : bad) {
+        Result f = Run({kTower, "-q", "-c", b.command});
+        EXPECT_EQ(f.exit, 2) << b.command;
+        EXPECT_THAT(f.err, HasSubstr(b.message));
+    }
+}
+
+// An unknown command word of any length gets its message, the word shown by
+// its start and its length.
+TEST_F(Outputs, UnknownCommandsOfAnyLengthAreNamed) {
+    const struct {
+        std::string word, shown;
+    } cases[] = {
+        {"stpe", "unknown command 'stpe' (did you mean 'step'?)"},
+        {std::string(2 << 20, 's'), "unknown command '" + std::string(48, 's') + "... (2097152 bytes)'"},
+        {"step" + std::string(100, 'x'), "unknown command 'step" + std::string(44, 'x') + "... (104 bytes)'"},
+    };
+    for (const auto &c : cases) {
+        Write("long.hsim", c.word + " 1\n");
+        Result r = Run({kPlain, "--script", "long.hsim"});
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_THAT(r.err, HasSubstr("long.hsim:1: " + c.shown));
+        EXPECT_LT(r.err.size(), 400u);
+    }
+}
+
 }  // namespace

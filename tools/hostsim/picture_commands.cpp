@@ -100,10 +100,9 @@ pictures::ReportFigure RenderFigure(Session &s, RunPictures &r, const std::strin
     pictures::ReportFigure f;
     f.id = id;
     f.heading = heading;
-    char caption[160];
-    std::snprintf(caption, sizeof caption, "%s and what hangs from it at t = %.2f s, seen from above front right.",
-                  r.vessel.c_str(), s.host().SimTime());
-    f.caption = caption;
+    // Built whole: a long vessel name is not cut (nor a character of it split).
+    f.caption = r.vessel + " and what hangs from it at t = " + Rounded(s.host().SimTime(), 2) +
+                " s, seen from above front right.";
     f.png = pictures::EncodePng(RenderVessel(s, r.vessel, pictures::View(), options).image);
     f.width = options.width;
     f.height = options.height;
@@ -124,10 +123,7 @@ pictures::ReportFigure DialogFigure(const RunPictures &r) {
     pictures::ReportFigure f;
     f.id = "dialog";
     f.heading = "Control dialog";
-    char caption[200];
-    std::snprintf(caption, sizeof caption, "%s's control dialog as it last stood open, at t = %.2f s.",
-                  r.vessel.c_str(), r.dialogTime);
-    f.caption = caption;
+    f.caption = r.vessel + "'s control dialog as it last stood open, at t = " + Rounded(r.dialogTime, 2) + " s.";
     f.png = pictures::EncodePng(image);
     f.width = image.width;
     f.height = image.height;

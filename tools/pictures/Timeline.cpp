@@ -66,7 +66,8 @@ Timeline ReadCsv(std::istream &in, const std::string &name) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A line end of CRs and LF, whatever wrote it (a cell never ends in a CR).
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         std::vector<std::string> cells = Split(line);
         if (t.columns.empty()) {
