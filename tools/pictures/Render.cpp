@@ -475,7 +475,8 @@ std::vector<Triangle> RocketMarker(const Scene &scene, double height) {
 
 // The caption: dark-backed white text in the top left corner, in DejaVu
 // Sans (Debian: fonts-dejavu-core) at a size that follows the picture's.
-void Caption(Image &image, const std::string &text) {
+void Caption(Image &image, const std::string &caption) {
+    const std::string text = ValidUtf8(caption);  // cairo takes UTF-8 only
     cairo_surface_t *surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char *>(image.pixels.data()), CAIRO_FORMAT_RGB24, image.width, image.height,
         image.width * 4);
