@@ -45,7 +45,8 @@ Registry MakeRegistry() {
     r.Add({"echo", {Param::Text("TEXT").Optional()}, "", noop});
     r.Add({"watch", {Param::Choice("STATE", {"on", "off"})}, "", noop});
     r.Add({"save", {Param::Text("FILE")}, "", noop,
-           [](const std::vector<std::string> &args) { return CheckOutputPath(args[0]); }});
+           [](const std::vector<std::string> &args) { return CheckOutputPath(args[0]); }, "",
+           [](const std::vector<std::string> &args) { return std::vector<std::string>{args[0]}; }});
     return r;
 }
 

@@ -186,27 +186,32 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
         for (auto &inv : part) plan.commands.push_back(std::move(inv));
     }
 
-    std::vector<std::pair<std::string, std::string>> outputs;
+    // Outputs are compared by the file they will be (OutputIdentity): "x",
+    // "./x", "sub/../x" and a link to x are one file, also before it exists.
+    std::vector<std::pair<std::string, std::string>> outputs;  // option, identity
     std::vector<std::pair<const char *, std::string>> named{
         {"--save", o.save}, {"--trace", o.trace}, {"--log", o.log}, {"--timeline", o.timeline}, {"--report", o.report}};
     for (const auto &plot : o.plots) named.emplace_back("--plot", plot);
     for (auto [option, path] : named) {
         if (path.empty()) continue;
         if (auto fault = CheckOutputPath(path)) throw UsageError(std::string(option) + ": " + *fault);
-        fs::path canonical = fs::weakly_canonical(path, ec);
+        std::string identity = OutputIdentity(path);
         for (const auto &[other, otherPath] : outputs)
-            if (otherPath == canonical.string())
+            if (otherPath == identity)
                 throw UsageError(std::string(option) + " and " + other + " name the same file '" + path + "'");
-        outputs.emplace_back(option, canonical.string());
+        outputs.emplace_back(option, identity);
     }
     // A script's save may write the --save file (the later state wins) but
-    // not a file that a stream is being written to.
+    // no command may write a file that an option writes otherwise: a stream
+    // being written, or a picture made at the end.
     for (const auto &c : plan.commands) {
-        if (c.spec->name != "save" || !c.Has(0)) continue;
-        fs::path canonical = fs::weakly_canonical(c.Arg(0), ec);
-        for (const auto &[option, path] : outputs)
-            if (std::string(option) != "--save" && path == canonical.string())
-                throw ScriptError(c.Where() + ": save: '" + c.Arg(0) + "' is the " + option + " file");
+        if (!c.spec->writes) continue;
+        for (const std::string &file : c.spec->writes(c.args)) {
+            std::string identity = OutputIdentity(file);
+            for (const auto &[option, path] : outputs)
+                if (path == identity && !(c.spec->name == "save" && option == "--save"))
+                    throw ScriptError(c.Where() + ": " + c.spec->name + ": '" + file + "' is the " + option + " file");
+        }
     }
     return plan;
 }

@@ -52,9 +52,13 @@ bool AtEnd(double state, double end) { return std::fabs(state - end) < 1e-9; }
 }  // namespace
 
 std::string ShortNumber(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    std::string s = text;
+    // As long as the number needs (1e300 has 301 digits): nothing is cut.
+    int size = std::snprintf(nullptr, 0, "%.3f", v);
+    if (size < 0) return "?";
+    std::string s(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(&s[0], s.size(), "%.3f", v);
+    s.resize(static_cast<std::size_t>(size));
+    if (s.find('.') == std::string::npos) return s;  // inf, nan
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";
