@@ -151,6 +151,79 @@ TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
     EXPECT_THROW(pictures::GatherScene(host, "nobody", meshes), pictures::PictureError);
 }
 
+// What the render options change, each against the same picture without it:
+// the exposure brightens the lit pixels and nothing else; the rocket marker
+// stands at the launch point and covers only what it hides; the caption
+// changes only the top left corner.
+TEST_F(Pictures, RenderOptionsChangeOnlyWhatTheyName) {
+    hostsim::Host host(ZELMAR_ROOT);
+    host.LoadScenario(kFixtures + "/PadOpen.scn");
+    pictures::MeshLibrary meshes(host.Root());
+    const pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+    const pictures::View front = *pictures::View::Parse("front");
+    pictures::RenderOptions plain;
+    plain.width = 400, plain.height = 300;
+    plain.lightMarks = false;
+    const pictures::Rendering base = pictures::Render(scene, front, plain);
+    auto luma = [](pictures::Rgb c) { return ((c >> 16) & 0xFF) * 0.3 + ((c >> 8) & 0xFF) * 0.59 + (c & 0xFF) * 0.11; };
+    const int w = base.image.width, h = base.image.height;
+
+    pictures::RenderOptions bright = plain;
+    ASSERT_TRUE(pictures::ParseRenderOption("exposure=1.5", bright));
+    const pictures::Rendering lit = pictures::Render(scene, front, bright);
+    int brighter = 0, meshPixels = 0, skyChanged = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = y * w + x;
+            const pictures::Rgb a = base.image.pixels[i], b = lit.image.pixels[i];
+            if (base.items[i] >= 0) {
+                ++meshPixels;
+                if (luma(b) > luma(a)) ++brighter;
+            } else if (y < h / 10 && a != b) {
+                ++skyChanged;  // the top rows of the front view are sky
+            }
+        }
+    ASSERT_GT(meshPixels, 1000);
+    EXPECT_GE(brighter, meshPixels * 9 / 10);
+    EXPECT_EQ(skyChanged, 0);
+
+    pictures::RenderOptions rocket = plain;
+    ASSERT_TRUE(pictures::ParseRenderOption("rocket=56", rocket));
+    const pictures::Rendering marked = pictures::Render(scene, front, rocket);
+    // Seen from the front, the column stands over x = 0: every changed pixel
+    // lies within the column's width around the launch point's picture column.
+    int changed = 0, outside = 0, minX = w, maxX = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (marked.image.At(x, y) != base.image.At(x, y)) {
+                ++changed;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+            }
+    EXPECT_GT(changed, 200);
+    const double metres = maxX - minX + 1;  // the column's width in pixels
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (marked.image.At(x, y) != base.image.At(x, y) && (x < minX || x > maxX)) ++outside;
+    EXPECT_EQ(outside, 0);
+    EXPECT_LT(metres, w / 4.0);
+
+    pictures::RenderOptions captioned = plain;
+    ASSERT_TRUE(pictures::ParseRenderOption("label=Platforms_open", captioned));
+    EXPECT_EQ(captioned.label, "Platforms open");
+    const pictures::Rendering labelled = pictures::Render(scene, front, captioned);
+    int inCorner = 0, elsewhere = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (labelled.image.At(x, y) != base.image.At(x, y)) (x < w / 2 && y < h / 5 ? inCorner : elsewhere)++;
+    EXPECT_GT(inCorner, 100);
+    EXPECT_EQ(elsewhere, 0);
+
+    // Values out of range and unknown keys are refused.
+    pictures::RenderOptions scratch;
+    for (const char *bad : {"exposure=0", "exposure=11", "exposure=abc", "rocket=0.5", "rocket=", "label=", "glow=1"})
+        EXPECT_FALSE(pictures::ParseRenderOption(bad, scratch)) << bad;
+}
+
 struct Move {
     const char *name;
     std::vector<std::string> commands;  // before the move starts at t = 0

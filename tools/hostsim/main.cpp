@@ -5,6 +5,7 @@
 // typo stops the run before a module is loaded. Outputs go to temporary files
 // that are renamed into place only when the whole run has succeeded.
 #include "Host.h"
+#include "platform/Platform.h"
 #include "checks.h"
 #include "options.h"
 #include "picture_outputs.h"
@@ -112,7 +113,9 @@ int Run(const Plan &plan) {
 int main(int argc, char **argv) {
     // A reader of stdout that goes away (hostsim ... | head) must not cost
     // the run its output files: writes to stdout then just fail.
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     CommandLine cl = ParseCommandLine(argc, argv, Commands());
     if (cl.stop) {
         std::cout << cl.out;
@@ -121,7 +124,7 @@ int main(int argc, char **argv) {
     }
     Plan plan;
     try {
-        plan = MakePlan(cl.options, Commands(), ExecutableDir());
+        plan = MakePlan(cl.options, Commands(), ExecutableDir(platform::ProgramFile()));
     } catch (const std::exception &e) {
         std::cerr << "hostsim: " << e.what() << "\n";
         return kExitBadInput;

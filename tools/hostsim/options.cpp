@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -147,10 +146,8 @@ std::string Version() {
 #endif
 }
 
-std::string ExecutableDir() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? "" : exe.parent_path().string();
+std::string ExecutableDir(const std::string &program) {
+    return program.empty() ? std::string() : fs::path(program).parent_path().generic_string();
 }
 
 Plan MakePlan(const Options &o, const Registry &registry, const std::string &defaultRoot) {

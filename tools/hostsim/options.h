@@ -85,8 +85,8 @@ std::string ResolveScript(const std::string &root, const std::string &name);
 // hostsim's version (the add-on's product version).
 std::string Version();
 
-// The folder of the running executable (from /proc/self/exe), or "".
-std::string ExecutableDir();
+// The folder of the running executable, given its file (platform::ProgramFile), or "".
+std::string ExecutableDir(const std::string &program);
 
 // The command table as `--commands` shows it.
 std::string CommandTable(const Registry &registry);

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
+#include <system_error>
+#include <filesystem>
 
 namespace hostsim {
 
@@ -97,8 +98,8 @@ std::vector<Invocation> ParseScript(const std::string &text, const std::string &
 }
 
 std::vector<Invocation> ReadScript(const std::string &path, const Registry &registry) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
         throw ScriptError("cannot read script '" + path + "': it is a directory");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScriptError("cannot read script '" + path + "': " + std::strerror(errno));

@@ -29,13 +29,17 @@ extern "C" void RemoveTempsAndDie(int sig) {
 }  // namespace
 
 void StagedFiles::RemoveOnFatalSignals() {
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action {};
-        action.sa_handler = RemoveTempsAndDie;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(sig, &action, nullptr);
-    }
+    // SIGBUS and SIGHUP are POSIX's; Windows' C runtime raises the others.
+    const int fatal[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGTERM,
+#ifdef SIGBUS
+                         SIGBUS,
+#endif
+#ifdef SIGHUP
+                         SIGHUP,
+#endif
+    };
+    // The handler puts the default action back before it raises again.
+    for (int sig : fatal) std::signal(sig, RemoveTempsAndDie);
 }
 
 void StagedFiles::Publish() const {

@@ -1,7 +1,7 @@
 #include "files/Files.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,9 +104,9 @@ bool SafeRelativePath(const std::string &name, bool allowLeadingSeparator, std::
 }
 
 static bool Exists(const std::string &p, bool *isDir = nullptr) {
-    struct stat st;
-    if (stat(p.c_str(), &st) != 0) return false;
-    if (isDir) *isDir = S_ISDIR(st.st_mode);
+    platform::Stamp st;
+    if (!platform::StatPath(p, st)) return false;
+    if (isDir) *isDir = st.directory;
     return true;
 }
 
@@ -146,10 +146,7 @@ namespace {
 std::unordered_map<std::string, std::string> g_found;
 
 struct Read {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    struct timespec mtime;
+    platform::Stamp stamp;
     std::vector<std::string> lines;
 };
 std::unordered_map<std::string, Read> g_read;
@@ -246,13 +243,11 @@ File *FileOf(FILEHANDLE h) {
 }
 
 bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
-    struct stat st;
-    bool known = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    platform::Stamp st;
+    bool known = platform::StatPath(path, st) && st.regular;
     if (known) {
         auto it = g_read.find(path);
-        if (it != g_read.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
-            it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
-            it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+        if (it != g_read.end() && it->second.stamp.SameFile(st)) {
             lines = it->second.lines;
             return true;
         }
@@ -262,7 +257,7 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
     lines.clear();
     std::string l;
     while (std::getline(in, l)) lines.push_back(LineAsRead(l));
-    if (known) g_read[path] = Read{st.st_dev, st.st_ino, st.st_size, st.st_mtim, lines};
+    if (known) g_read[path] = Read{st, lines};
     return true;
 }
 

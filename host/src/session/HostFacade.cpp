@@ -4,7 +4,7 @@
 #include "trace/trace.h"
 #include "ui/HostUi.h"
 
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +23,8 @@ using host::Session;
 
 Host::Host(const std::string &root) : impl(nullptr) {
     if (g_session) throw Error("only one Host may exist at a time");
-    struct stat st;
-    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Error(root + ": not a directory");
+    platform::Stamp st;
+    if (!platform::StatPath(root, st) || !st.directory) throw Error(root + ": not a directory");
     impl = new Impl;
     std::string r = root;
     while (r.size() > 1 && r.back() == '/') r.pop_back();

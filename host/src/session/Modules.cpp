@@ -4,7 +4,7 @@
 
 #include "trace/trace.h"
 
-#include <dlfcn.h>
+#include "platform/Platform.h"
 
 #include <cstring>
 
@@ -22,9 +22,10 @@ Module *LoadModule(const std::string &vesselName, const std::string &moduleName)
              vesselName.c_str(), moduleName.c_str(), why.c_str());
         return nullptr;
     }
-    std::string path = ResolveCase(s.root, "Modules/" + rel + ".so");
+    std::string path = ResolveCase(s.root, "Modules/" + rel + platform::kModuleSuffix);
     if (path.empty()) {
-        Logf("Warning: vessel %s: module Modules/%s.so not found", vesselName.c_str(), rel.c_str());
+        Logf("Warning: vessel %s: module Modules/%s%s not found", vesselName.c_str(), rel.c_str(),
+             platform::kModuleSuffix);
         return nullptr;
     }
     auto it = s.modules.find(path);
@@ -36,13 +37,14 @@ Module *LoadModule(const std::string &vesselName, const std::string &moduleName)
     m->path = path;
     m->name = moduleName;
     // Local symbols: two modules' SDK glue (dummy, GetModuleVersion) must not bind to each other.
-    m->dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    why.clear();
+    m->dl = platform::LoadModuleLibrary(path, &why);
     if (!m->dl) {
-        Logf("Warning: vessel %s: module %s cannot be loaded: %s", vesselName.c_str(), path.c_str(), dlerror());
+        Logf("Warning: vessel %s: module %s cannot be loaded: %s", vesselName.c_str(), path.c_str(), why.c_str());
         return nullptr;
     }
-    m->ovcInit = reinterpret_cast<VESSEL *(*)(OBJHANDLE, int)>(dlsym(m->dl, "ovcInit"));
-    m->ovcExit = reinterpret_cast<void (*)(VESSEL *)>(dlsym(m->dl, "ovcExit"));
+    m->ovcInit = reinterpret_cast<VESSEL *(*)(OBJHANDLE, int)>(platform::ModuleExport(m->dl, "ovcInit"));
+    m->ovcExit = reinterpret_cast<void (*)(VESSEL *)>(platform::ModuleExport(m->dl, "ovcExit"));
     m->refs = 1;
     Module *raw = m.get();
     s.modules[path] = std::move(m);
@@ -55,7 +57,7 @@ void ReleaseModule(Module *m) {
     void *dl = m->dl;
     std::string path = m->path;
     g_session->modules.erase(path);
-    if (dl) dlclose(dl);
+    platform::FreeModuleLibrary(dl);
 }
 
 }  // namespace host
@@ -78,27 +80,17 @@ int Date2Int(char *date) {
 }
 
 void InitLib(HINSTANCE hModule) {
-    Dl_info info;
-    bool known = dladdr(reinterpret_cast<void *>(hModule), &info) && info.dli_fname;
+    std::string file;
+    void *self = platform::LibraryOfInstance(reinterpret_cast<const void *>(hModule), &file);
     // The instance is a load address; the trace names the library instead, so runs compare equal.
     HOST_TRACE("InitLib", host::CurrentVesselName(),
-               {known ? host::trace::Text(std::strrchr(info.dli_fname, '/') ? std::strrchr(info.dli_fname, '/') + 1
-                                                                             : info.dli_fname)
-                      : nlohmann::json(nullptr)});
-    if (!known) return;
-    void *self = dlopen(info.dli_fname, RTLD_NOLOAD | RTLD_LAZY);
+               {self ? host::trace::Text(file.substr(file.find_last_of('/') + 1).c_str()) : nlohmann::json(nullptr)});
     if (!self) return;
-    auto own = [&](const char *sym) -> void * {
-        void *p = dlsym(self, sym);
-        Dl_info at;
-        // Only the module's own export counts, not one of a library it links.
-        if (p && dladdr(p, &at) && at.dli_fbase == reinterpret_cast<void *>(hModule)) return p;
-        return nullptr;
-    };
+    auto own = [&](const char *sym) -> void * { return platform::ModuleExport(self, sym); };
     if (host::g_session && !host::g_session->simStarted) {
         auto date = reinterpret_cast<char *(*)()>(own("ModuleDate"));
         auto api = reinterpret_cast<int (*)()>(own("GetModuleVersion"));
-        std::string name = info.dli_fname;
+        std::string name = file;
         const std::string &root = host::g_session->root;
         if (name.compare(0, root.size() + 1, root + "/") == 0) name = name.substr(root.size() + 1);
         char line[1024];
@@ -116,6 +108,6 @@ void InitLib(HINSTANCE hModule) {
     }
     auto init = reinterpret_cast<void (*)(HINSTANCE)>(own("InitModule"));
     if (!init) init = reinterpret_cast<void (*)(HINSTANCE)>(own("opcDLLInit"));
-    dlclose(self);
+    platform::ReleaseInstance(self);
     if (init) init(hModule);
 }

@@ -3,7 +3,7 @@
 
 #include "trace/trace.h"
 
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,22 +32,24 @@ static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
             why = p->name + " has no point for a child with index " + std::to_string(v->attachP);
         else if (!Attach(p, p->toChild[v->attachP].get(), v, v->toParent[v->attachC].get()))
             why = "the attachment was refused";
+        // The line stays kept in its place when it could not be followed;
+        // made, the attachment is written by the host.
         if (!why.empty()) {
-            if (!v->verbatim) {
+            if (!v->verbatim)
                 Logf("Warning: vessel %s: \"%s\" not attached: %s", v->Name(), v->attachLine.c_str(), why.c_str());
-                v->kept[SLOT_ATTACHED].push_back(v->attachLine);
-            }
+        } else if (v->attachKept < v->kept[SLOT_ATTACHED].size()) {
+            v->kept[SLOT_ATTACHED].erase(v->kept[SLOT_ATTACHED].begin() + (long)v->attachKept);
         }
     }
 }
 
 static std::string ScenarioFilePath(const std::string &root, const std::string &pathOrName) {
-    struct stat st;
-    if (stat(pathOrName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return pathOrName;
+    platform::Stamp st;
+    if (platform::StatPath(pathOrName, st) && st.regular) return pathOrName;
     std::string rel;
     if (!SafeRelativePath(pathOrName, false, rel, nullptr)) return "";
     std::string p = ResolveCase(root, "Scenarios/" + rel);
-    if (!p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return p;
+    if (!p.empty() && platform::StatPath(p, st) && st.regular) return p;
     p = ResolveCase(root, "Scenarios/" + rel + ".scn");
     return p;
 }

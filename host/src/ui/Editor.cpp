@@ -16,8 +16,7 @@
 
 #include <ScnEditorAPI.h>
 
-#include <dlfcn.h>
-#include <sys/stat.h>
+#include "platform/Platform.h"
 
 #include <cctype>
 #include <cstring>
@@ -75,8 +74,8 @@ std::string ReadKey(const std::string &path, const char *key) {
 }
 
 bool IsFile(const std::string &p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    platform::Stamp st;
+    return platform::StatPath(p, st) && st.regular;
 }
 
 std::string LabelOf(const char *label) { return std::string(label, strnlen(label, 32)); }
@@ -184,7 +183,7 @@ void Release(bool silent) {
         else
             win32::Destroy(e.window);
     }
-    if (e.dl) ::dlclose(e.dl);
+    platform::FreeModuleLibrary(e.dl);
     g_editor = Editor();
 }
 
@@ -204,13 +203,14 @@ nlohmann::json OpenEditor(hostsim::Host &host, const std::string &vessel) {
     for (char &c : rel)
         if (c == '\\') c = '/';
     if (rel.size() > 4 && strcasecmp(rel.c_str() + rel.size() - 4, ".dll") == 0) rel.erase(rel.size() - 4);
-    std::string path = host.Root() + "/Modules/" + rel + ".so";
+    std::string path = host.Root() + "/Modules/" + rel + platform::kModuleSuffix;
     if (!IsFile(path)) throw hostsim::Error("EditorModule " + library + ": no library " + path);
 
-    void *dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!dl) throw hostsim::Error("EditorModule " + library + ": " + ::dlerror());
+    std::string why;
+    void *dl = platform::LoadModuleLibrary(path, &why);
+    if (!dl) throw hostsim::Error("EditorModule " + library + ": " + why);
     typedef void (*SecInit)(HWND, OBJHANDLE);
-    SecInit secInit = reinterpret_cast<SecInit>(::dlsym(dl, "secInit"));
+    SecInit secInit = reinterpret_cast<SecInit>(platform::ModuleExport(dl, "secInit"));
 
     Editor &e = g_editor;
     e.open = true;
