@@ -346,3 +346,42 @@ TEST_F(HostsimRun, ScenarioNamesResolveUnderTheRoot) {
     EXPECT_EQ(missing.exit, 2);
     EXPECT_THAT(missing.err, HasSubstr(std::string(ZELMAR_ROOT) + "/Scenarios/Tests/Plain.scn"));
 }
+
+// More events than the summary lists: it keeps the first ones and the last
+// ones (what the last action came to) and says how many it left out between.
+TEST_F(HostsimRun, ALongSummaryKeepsTheLastEventsAndCountsTheRest) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    std::string script = "editor Pad1\npage Main tower\n";
+    for (int i = 0; i < 30; ++i) script += "click 1007\nstep 1\nclick 1009\nstep 1\n";
+    script += "family Pad1_t2 CommandEx 0 14\nstep 1\n";
+    Result r = Run({kFixtures + "/Tower.scn", "--script", Write("many.hsim", script), "--log", "run.log"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out), events;
+    size_t gap = 0;
+    int leftOut = -1;
+    double from = -1, to = -1;
+    bool inEvents = false;
+    for (const std::string &line : lines) {
+        if (line.rfind("  events    ", 0) == 0) inEvents = true;
+        else if (line.rfind("            ", 0) != 0) inEvents = false;
+        if (!inEvents) continue;
+        if (std::sscanf(line.c_str(), "            ... %d events left out, from t=%lf s to t=%lf s", &leftOut, &from, &to) == 3)
+            gap = events.size();
+        else
+            events.push_back(line.substr(12));
+    }
+    ASSERT_GT(leftOut, 0) << r.out;
+    EXPECT_EQ(events.size(), 40u) << r.out;
+    EXPECT_EQ(gap, 10u);
+    EXPECT_THAT(events.front(), HasSubstr("clicked \"Open\" (1007)"));
+    // The last action, placing the mobile tower at once, ends the list.
+    EXPECT_THAT(events.back(), HasSubstr("(0, 0, 410)"));
+    EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
+    // The gap lies between the listed events around it.
+    double before = -1, after = -1;
+    ASSERT_EQ(std::sscanf(events[gap - 1].c_str(), "t=%lf", &before), 1);
+    ASSERT_EQ(std::sscanf(events[gap].c_str(), "t=%lf", &after), 1);
+    EXPECT_LE(before, from);
+    EXPECT_LE(from, to);
+    EXPECT_LE(to, after);
+}
