@@ -139,6 +139,15 @@ TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
     std::string arity = Write("arity.hsim", "step\n");
     std::string keep = Write("keep.scn", "keep\n");
     std::string noEnd = Write("noend.scn", "BEGIN_SHIPS\nA:ShuttlePB\n  STATUS Landed Earth\nEND_SHIPS\n");
+    auto withPos = [&](const std::string &name, const std::string &pos) {
+        return Write(name, "BEGIN_SHIPS\nA:ShuttlePB\n  STATUS Landed Earth\n  " + pos + "\nEND\nEND_SHIPS\n");
+    };
+    std::string posWord = withPos("posword.scn", "POS abc 28.6");
+    std::string posOne = withPos("posone.scn", "pos -80.6");
+    std::string posMore = withPos("posmore.scn", "POS -80.6 28.6 3");
+    std::string posInf = withPos("posinf.scn", "POS inf 28.6");
+    std::string nearScn = Write("Evening.scn", "BEGIN_SHIPS\nEND_SHIPS\n");
+    std::string nearScript = Write("walk.hsim", "step 1\n");
     std::vector<std::string> before = Listing();
     struct Case {
         std::vector<std::string> args;
@@ -151,7 +160,18 @@ TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
         {{kPlain, "-c", "family GL-01 Command"}, "Command takes 1 argument"},
         {{kPlain, "--dt", "fast"}, "--dt must be a number > 0, got 'fast'"},
         {{kPlain, "--script", "none.hsim"}, "cannot read script 'none.hsim': No such file or directory"},
-        {{"NoSuchScenario"}, "scenario 'NoSuchScenario' not found"},
+        {{"NoSuchScenario"}, "scenario 'NoSuchScenario' not found; looked for:"},
+        // A name near one that exists, here or under the root's Scenarios/.
+        {{"Evenign"}, "scenario 'Evenign' not found (did you mean 'Evening'?)"},
+        {{"Evening.sc"}, "scenario 'Evening.sc' not found"},
+        {{"Zelmar/Demp"}, "scenario 'Zelmar/Demp' not found (did you mean 'Zelmar/Demo'?)"},
+        {{kPlain, "--script", "wlak.hsim"}, "cannot read script 'wlak.hsim': No such file or directory (did you mean 'walk.hsim'?)"},
+        {{kPlain, "--script", "Zelmar/Dem"}, "cannot read script 'Zelmar/Dem': No such file or directory (did you mean 'Zelmar/Demo'?)"},
+        // A place that does not read is no place.
+        {{posWord}, "posword.scn:4: vessel \"A\": \"POS abc 28.6\": POS needs two numbers, longitude and latitude in degrees"},
+        {{posOne}, "posone.scn:4: vessel \"A\": \"pos -80.6\": POS needs two numbers"},
+        {{posMore}, "posmore.scn:4: vessel \"A\": \"POS -80.6 28.6 3\": POS holds more than its longitude and latitude"},
+        {{posInf}, "posinf.scn:4: vessel \"A\": \"POS inf 28.6\": POS needs two numbers"},
         {{kPlain, "--bogus"}, "--bogus"},
         {{}, "SCENARIO is required"},
         {{kPlain, "--save", "no/where.scn"}, "--save: cannot write 'no/where.scn': no folder 'no'"},

@@ -218,7 +218,8 @@ std::string Session::Summary() {
         // Too many to list: the first few (how the run began) and the last
         // ones (what the last actions came to), and how many lie between.
         const size_t n = events.size();
-        const bool cut = n > kSummaryEvents;
+        // (One more than fits is shown rather than a line that tells of it.)
+        const bool cut = n > kSummaryEvents + 1;
         const size_t head = cut ? kSummaryHead : n, tail = cut ? kSummaryEvents - kSummaryHead : 0;
         auto line = [&](size_t i) {
             Event shown = events[i];
