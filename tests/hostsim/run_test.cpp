@@ -405,3 +405,28 @@ TEST_F(HostsimRun, ALongSummaryKeepsTheLastEventsAndCountsTheRest) {
     EXPECT_LE(from, to);
     EXPECT_LE(to, after);
 }
+
+// A class with no class file makes a plain vessel; a class of the install
+// tree one or two letters away is named in the warning, a name far from
+// every class is not.
+TEST_F(HostsimRun, AMisspeltClassNamesTheNearestClass) {
+    struct Case {
+        const char *className, *nearest;  // nullptr: no suggestion
+    } cases[] = {{"Zelmar\\ZelmarGRVKtowr1", "Zelmar\\ZelmarGRVKtower1"},
+                 {"zelmar\\zelmargrvktower22", "Zelmar\\ZelmarGRVKtower2"},
+                 {"Atlantis", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.className);
+        std::string scn = Write("class.scn", std::string("BEGIN_SHIPS\nV1:") + c.className +
+                                                 "\n  STATUS Landed Earth\n  POS -80.6 28.6\nEND\nEND_SHIPS\n");
+        Result r = Run({scn, "-q", "--log", "run.log"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::string log = Read(Path("run.log"));
+        EXPECT_THAT(log, HasSubstr(std::string("class \"") + c.className + "\": no class file"));
+        EXPECT_THAT(log, HasSubstr("kept as a plain vessel"));
+        if (c.nearest)
+            EXPECT_THAT(log, HasSubstr(std::string("(did you mean the class \"") + c.nearest + "\"?)"));
+        else
+            EXPECT_THAT(log, Not(HasSubstr("did you mean")));
+    }
+}
