@@ -32,11 +32,13 @@ static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
             why = p->name + " has no point for a child with index " + std::to_string(v->attachP);
         else if (!Attach(p, p->toChild[v->attachP].get(), v, v->toParent[v->attachC].get()))
             why = "the attachment was refused";
+        // The line stays kept in its place when it could not be followed;
+        // made, the attachment is written by the host.
         if (!why.empty()) {
-            if (!v->verbatim) {
+            if (!v->verbatim)
                 Logf("Warning: vessel %s: \"%s\" not attached: %s", v->Name(), v->attachLine.c_str(), why.c_str());
-                v->kept[SLOT_ATTACHED].push_back(v->attachLine);
-            }
+        } else if (v->attachKept < v->kept[SLOT_ATTACHED].size()) {
+            v->kept[SLOT_ATTACHED].erase(v->kept[SLOT_ATTACHED].begin() + (long)v->attachKept);
         }
     }
 }
