@@ -17,7 +17,8 @@ namespace hostsim {
 namespace {
 
 // At most this many event lines in the summary; the rest are counted.
-constexpr size_t kSummaryEvents = 40;
+constexpr size_t kSummaryEvents = 40;  // listed at most
+constexpr size_t kSummaryHead = 10;    // of them from the start; the rest from the end
 
 // Read through the vessel interface: Describe() builds far more than the
 // watch needs, and its cost would dominate long runs of short steps. Filled
@@ -269,13 +270,24 @@ std::string Session::Summary() {
     } else if (events.empty()) {
         s << "  events    none\n";
     } else {
-        for (size_t i = 0; i < events.size() && i < kSummaryEvents; ++i) {
+        // Too many to list: the first few (how the run began) and the last
+        // ones (what the last actions came to), and how many lie between.
+        const size_t n = events.size();
+        // (One more than fits is shown rather than a line that tells of it.)
+        const bool cut = n > kSummaryEvents + 1;
+        const size_t head = cut ? kSummaryHead : n, tail = cut ? kSummaryEvents - kSummaryHead : 0;
+        auto line = [&](size_t i) {
             Event shown = events[i];
             if (readable_) shown.what = Reword(shown, Words(shown.vessel));
             s << (i == 0 ? "  events    " : "            ") << shown.Line() << "\n";
+        };
+        for (size_t i = 0; i < head; ++i) line(i);
+        if (cut) {
+            const size_t left = n - head - tail;
+            s << "            ... " << left << (left == 1 ? " event" : " events") << " left out, from t="
+              << Seconds(events[head].t) << " to t=" << Seconds(events[n - tail - 1].t) << " ...\n";
+            for (size_t i = n - tail; i < n; ++i) line(i);
         }
-        if (events.size() > kSummaryEvents)
-            s << "            ... and " << events.size() - kSummaryEvents << " more\n";
     }
     std::vector<std::string> files = outputs_.Targets();
     if (!files.empty()) {
