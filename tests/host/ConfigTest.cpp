@@ -13,9 +13,10 @@
 
 namespace {
 
+// A file of these lines (each as it stands before its LF), read as the host reads it.
 host::File Lines(std::vector<std::string> lines) {
     host::File f;
-    f.lines = std::move(lines);
+    for (std::string &l : lines) f.lines.push_back(host::LineAsRead(std::move(l)));
     return f;
 }
 
@@ -28,14 +29,17 @@ TEST(ConfigItems, KeyRules) {
         "Empty =",
         "Size = 5.0",
         "size = 99",
-        "MeshName = Box\r\t",
+        "MeshName = Box\r",
+        "Skin = Blue\r\t",
         "Blank = \r \r",
         "BEGIN_ATTACHMENT",
         "P 0 0 0  0 -1 0  0 0 1  XS",
         "END_ATTACHMENT",
         "Inside = 3",
         "END_PARSE\r\t",
-        "After = 4",
+        "Between = 4",
+        "END_PARSE\r",
+        "After = 5",
     });
     struct Case {
         const char *key;
@@ -48,10 +52,12 @@ TEST(ConfigItems, KeyRules) {
         {"long key name", true, "a value = with more"},  // inner blanks and '=' kept
         {"Empty", false, ""},                       // no value counts as absent
         {"Size", true, "5.0"},                      // the first match wins
-        {"MeshName", true, "Box"},                  // CRs and blanks at the end go in any mix
-        {"Blank", false, ""},                       // ... even all of the value
+        {"MeshName", true, "Box"},                  // a CRLF line end is no part of the value
+        {"Skin", true, "Blue\r"},                   // another '\r' is, as in the simulator
+        {"Blank", true, "\r"},                      // ... even when it is all of the value
         {"Inside", true, "3"},                      // blocks are not skipped
-        {"After", false, ""},                       // END_PARSE ends the search
+        {"Between", true, "4"},                     // "END_PARSE\r" is no END_PARSE
+        {"After", false, ""},                       // END_PARSE with its CRLF ends the search
     };
     for (const Case &c : cases) {
         std::string v = "unchanged";

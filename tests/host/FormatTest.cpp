@@ -79,23 +79,50 @@ TEST(LineCleaner, CutsCommentThenTrims) {
         {"Mass = 5000; empty mass [kg]", "Mass = 5000"},
     };
     for (auto &c : cases) EXPECT_EQ(host::CleanLine(c.first), c.second) << c.first;
-    // The cleaner alone keeps a '\r' (the host's files never carry one on Windows);
-    // every reader strips it first.
+    // The cleaner keeps a '\r': only the line end's is gone by then (LineAsRead).
     EXPECT_EQ(host::CleanLine("END\r"), "END\r");
     EXPECT_EQ(host::CleanLine(host::StripCR("END\r")), "END");
 }
 
-// What every reader takes a line to say, and what a kept line is written back
-// as: written back after two blanks and read again, it says the same.
-TEST(LineText, IsTheCleanedTextWithoutTrailingCarriageReturnsAndBlanks) {
-    const std::pair<const char *, const char *> cases[] = {
-        {"END\r\t", "END"},           {"END\r \r", "END"},         {"  LIGHTS 0\r\t", "LIGHTS 0"},
-        {"POS 1 2 \r; c\r", "POS 1 2"}, {"\r\t \r", ""},             {"\rEND", "\rEND"},
-        {"A\rB\r\t", "A\rB"},         {"\t END_SHIPS \r\r", "END_SHIPS"}, {"x", "x"},
+// What every reader takes a line of a file to say, as the simulator reads it
+// on Windows: text mode takes off the '\r' right before the LF and no other,
+// the line ends at a NUL byte, then the cleaner. Written back after two blanks
+// (WriteLine) and read again, every text says the same.
+TEST(LineText, IsTheCleanedLineWithoutTheCrOfItsLineEnd) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"END\r", "END"},                  // a CRLF line end
+        {"END\r\t", "END\r"},              // a '\r' before a tab is no line end: no END
+        {"END\r \r", "END\r"},             // only the last '\r' goes with the line end
+        {"END\r\r", "END\r"},
+        {"  LIGHTS 0\r\t", "LIGHTS 0\r"},
+        {"POS 1 2 \r; c\r", "POS 1 2 \r"},  // cut at ';', and the '\r' is no blank
+        {"\r\t \r", "\r"},
+        {"\r", ""},
+        {"\r\r", "\r"},
+        {"\rEND", "\rEND"},
+        {"A\rB\r\t", "A\rB\r"},
+        {"\t END_SHIPS \r", "END_SHIPS"},
+        {"\t END_SHIPS \r\r", "END_SHIPS \r"},
+        {std::string("eND\0x\r", 6), "eND"},    // the C code sees the line up to its NUL
+        {std::string("x\r\0y\r", 5), "x\r"},  // ... after text mode took the line end
+        {"x", "x"},
     };
     for (auto &c : cases) {
-        EXPECT_EQ(host::LineText(c.first), c.second) << c.first;
-        EXPECT_EQ(host::LineText(host::LineAsRead("  " + host::LineText(c.first))), c.second) << c.first;
+        const std::string text = host::LineText(host::LineAsRead(c.first));
+        EXPECT_EQ(text, c.second) << c.first;
+        std::string written;
+        host::WriteLine(written, "  " + text);
+        ASSERT_EQ(written.back(), '\n') << c.first;
+        ASSERT_EQ(written.find('\n'), written.size() - 1) << c.first;
+        EXPECT_EQ(host::LineText(host::LineAsRead(written.substr(0, written.size() - 1))), c.second) << c.first;
+    }
+    // Only a line that ends in '\r' gets the blank that keeps it.
+    const std::pair<std::string, std::string> writes[] = {
+        {"  END\r", "  END\r \n"}, {"  x", "  x\n"}, {"", "\n"}, {"\r", "\r \n"}, {"a\rb", "a\rb\n"}};
+    for (auto &w : writes) {
+        std::string out = ">";
+        host::WriteLine(out, w.first);
+        EXPECT_EQ(out, ">" + w.second) << w.first;
     }
 }
 

@@ -165,21 +165,39 @@ INSTANTIATE_TEST_SUITE_P(
                       "vessel header line longer than the 255 bytes a scenario loader reads (256 bytes)", "", "", ""},
         MalformedCase{"a header of 255 bytes", std::string(251, 'L') + ":Box\n" + PAD + "END\n", "", "", "",
                       "\n" + std::string(251, 'L') + ":Box\n"},
-        // An END followed by a carriage return and a blank ends the block, as
-        // an END with a CRLF does: what the reader takes a line to say is what
-        // a kept line is written back as, so the save reads the same again.
-        MalformedCase{"END, a carriage return and a tab end the block",
+        // Only the '\r' right before the LF goes with the line end, as the
+        // simulator's text mode takes it: "END" + CR + tab reads "END\r", no
+        // END, and is a line of the vessel (the tower hands it to the host's
+        // parser, which keeps it), so the tower's LIGHTS 0 after it counts. Its
+        // '\r' is written back with a blank after it, so the save reads the same.
+        MalformedCase{"END, a carriage return and a tab is a line of the vessel",
                       "Pad1:Zelmar\\ZelmarGRVKtower1\n" + std::string(PAD) + "  END\r\t\n  LIGHTS 0\nEND\n", "",
-                      "the indented line \"LIGHTS 0\" stands where a vessel's header is expected", "",
-                      "  LIGHTS 1\nEND\nLIGHTS 0:LIGHTS 0\nEND\n"},
-        MalformedCase{"END, a carriage return, a blank and a carriage return end the block",
+                      ":11: vessel Pad1 (class Zelmar\\ZelmarGRVKtower1): line \"END\\r\" is understood neither", "",
+                      "  END\r \n  PLATFORM1 0 0.0000 0.0750\n  PLATFORM2 0 0.0000\n  PLATFORM3 0 0.0000\n"
+                      "  G_ELEVATION 6.0\n  LIGHTS 0\nEND\nPad1_t2:"},
+        // "END" + CR + blank + CR reads "END\r" as well: the next vessel's header
+        // and lines are the tower's, until the next END (as in the simulator,
+        // which is warned about), and the tower makes its mobile tower itself.
+        MalformedCase{"END, a carriage return, a blank and a carriage return is a line of the vessel",
                       "Pad1:Zelmar\\ZelmarGRVKtower1\n" + std::string(PAD) + "  LIGHTS 0\nEND\r \r\nPad1_t2:Zelmar\\ZelmarGRVKtower2\n" +
                           PAD + "END\n",
-                      "", ":12: the line ends its block as END", "", "  LIGHTS 0\nEND\nPad1_t2:"},
+                      "", ":13: \"Pad1_t2:Zelmar\\ZelmarGRVKtower2\" inside vessel Pad1 looks like the header of a vessel", "",
+                      "  END\r \n  Pad1_t2:Zelmar\\ZelmarGRVKtower2\n  PLATFORM1 0 0.0000 0.0750\n"},
+        MalformedCase{"END with a CRLF line end ends the block",
+                      "Pad1:Zelmar\\ZelmarGRVKtower1\n" + std::string(PAD) + "  LIGHTS 0\nEND\r\nPad1_t2:Zelmar\\ZelmarGRVKtower2\n" +
+                          PAD + "  ATTACHED 0:0,Pad1\nEND\n",
+                      "", "", "", "  LIGHTS 0\nEND\nPad1_t2:"},
+        // A vessel without a module is written back as read, a '\r' that is no
+        // line end with the blank that keeps it.
+        MalformedCase{"a plain vessel's line ending in two carriage returns",
+                      "B1:Box\n" + std::string(PAD) + "  XY 1\r\r\n  END\r\r\nEND\n", "", "", "",
+                      "  HEADING 90.00\n  XY 1\r \n  END\r \nEND\n"},
+        // A tower's line whose '\r' is no line end keeps it: LIGHTS reads its
+        // number before it, and the misspelt key is kept with it.
         MalformedCase{"a line of the tower ending in a carriage return and a tab",
                       "Pad1:Zelmar\\ZelmarGRVKtower1\n" + std::string(PAD) + "  LIGHTS 0\r\t\n  G_ELEVATON 7\r \nEND\n", "",
-                      "line \"G_ELEVATON 7\" is understood neither", "",
-                      "  G_ELEVATON 7\n  PLATFORM1 0 0.0000 0.0750\n  PLATFORM2 0 0.0000\n  PLATFORM3 0 0.0000\n"
+                      "line \"G_ELEVATON 7\\r\" is understood neither", "",
+                      "  G_ELEVATON 7\r \n  PLATFORM1 0 0.0000 0.0750\n  PLATFORM2 0 0.0000\n  PLATFORM3 0 0.0000\n"
                       "  G_ELEVATION 6.0\n  LIGHTS 0\nEND\n"},
         // A refused place line of a vessel hanging from a parent is written
         // once, after the host's own line of its kind, on every save.

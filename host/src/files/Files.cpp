@@ -26,11 +26,9 @@ std::string StripCR(std::string s) {
 }
 
 std::string LineAsRead(std::string s) {
+    if (!s.empty() && s.back() == '\r') s.pop_back();  // the CRLF line end, first: "x\r\0\r" is "x\r"
     size_t nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
-    // Every '\r' before the line end: a line written back ends in LF alone,
-    // so a further '\r' kept here would be read as another line next time.
-    while (!s.empty() && s.back() == '\r') s.pop_back();
     return s;
 }
 
@@ -43,12 +41,12 @@ std::string CleanLine(const std::string &raw) {
     return s.substr(b);
 }
 
-std::string LineText(const std::string &raw) {
-    std::string s = raw.substr(0, raw.find(';'));
-    size_t e = s.find_last_not_of(" \t\r");
-    if (e == std::string::npos) return "";
-    s.erase(e + 1);
-    return s.substr(s.find_first_not_of(" \t"));
+std::string LineText(const std::string &raw) { return CleanLine(raw); }
+
+void WriteLine(std::string &out, const std::string &line) {
+    out += line;
+    if (!line.empty() && line.back() == '\r') out += ' ';
+    out += '\n';
 }
 
 bool IEquals(const std::string &a, const std::string &b) {
@@ -319,7 +317,7 @@ bool IEqualsView(std::string_view a, std::string_view b) {
 // LineText without making a string.
 std::string_view CleanView(std::string_view s) {
     s = s.substr(0, s.find(';'));
-    size_t e = s.find_last_not_of(" \t\r");
+    size_t e = s.find_last_not_of(" \t");
     if (e == std::string_view::npos) return {};
     s = s.substr(0, e + 1);
     return s.substr(s.find_first_not_of(" \t"));

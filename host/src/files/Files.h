@@ -13,23 +13,23 @@ namespace host {
 
 // Removes one trailing '\r' (a CRLF file read on Linux).
 std::string StripCR(std::string s);
-// A line of a file as the simulator's C code reads it: up to its first NUL
-// byte, then without the '\r' characters it ends in (all of them). The loader
-// and the modules (which see C strings) then agree on every line's end, and a
-// line written back with LF reads the same.
+// A line of a file as the simulator reads it on Windows: its files are opened
+// in text mode, which takes off the one '\r' standing right before the LF (the
+// CRLF line end) and no other; the C code then sees the line up to its first
+// NUL byte. Any other '\r' stays part of the line ("END\r\t" keeps its '\r').
 std::string LineAsRead(std::string s);
 // The host's line cleaner: cut at the first ';', strip trailing then leading
-// blanks and tabs. Does not touch '\r' (StripCR first).
+// blanks and tabs. Does not touch '\r' (LineAsRead took off the line end's).
 std::string CleanLine(const std::string &raw);
-// What a line says to every reader of scenario and configuration files, and
-// so what a line kept for writing back is written as: the cleaner's text
-// without the blanks, tabs and '\r' characters it ends in, in any mix.
-// A '\r' that the simulator's text mode would have taken off with the line
-// end may stand before a blank on Linux ("END\r\t"); the cleaner alone
-// would keep it, and a line kept as "END\r" and written back before an LF
-// reads as "END". With one text for "is this the block's end" and "what is
-// written back", a line written back always reads as it did.
+// What a line (as read, LineAsRead) says to every reader of scenario and
+// configuration files: the cleaner's text, a '\r' in it included. "Is this the
+// block's end" compares it with the token, and a line kept for writing back
+// is written as it (WriteLine). "END\r" is thus no END, as in the simulator.
 std::string LineText(const std::string &raw);
+// Appends a line and its LF so that the line reads back as it is: a line that
+// ends in '\r' gets a blank after that '\r' (the cleaner strips the blank),
+// since a reader takes a '\r' right before the LF for the line end.
+void WriteLine(std::string &out, const std::string &line);
 bool IEquals(const std::string &a, const std::string &b);
 // The same for texts that end in a zero byte (no string is made; letters
 // folded as ASCII, as std::tolower does in the C locale the host runs in).
@@ -75,7 +75,7 @@ struct File {
     FileAccessMode mode = FILE_IN;
     std::string path;   // resolved path ("" for a missing input file)
     bool exists = false;
-    std::vector<std::string> lines;  // input: the raw lines, '\r' removed
+    std::vector<std::string> lines;  // input: the lines as read (LineAsRead)
     size_t next = 0;                 // scenario input: the next line
     std::vector<char> lineBuf;       // oapiReadScenario_nextline's buffer
     std::string out;                 // output text

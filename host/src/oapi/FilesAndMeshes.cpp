@@ -33,7 +33,12 @@ void Write(FILEHANDLE scn, const std::string &text) {
         host::Log("Warning: a scenario write to a file that is not open for writing was ignored");
         return;
     }
-    f->out += text;
+    // A line that ends in '\r' before its LF is written so that it reads back
+    // with that '\r' (see host::WriteLine).
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        host::WriteLine(f->out, text.substr(0, text.size() - 1));
+    else
+        f->out += text;
 }
 
 std::string Item(const char *item) { return item ? item : ""; }
@@ -196,7 +201,7 @@ static void WriteItem(FILEHANDLE fh, const char *item, const std::string &value)
         host::Log("Warning: oapiWriteItem to a file that is not open for writing was ignored");
         return;
     }
-    f->out += Item(item) + " = " + value + "\n";
+    host::WriteLine(f->out, Item(item) + " = " + value);
 }
 
 void oapiWriteItem_string(FILEHANDLE f, char *item, char *string) {

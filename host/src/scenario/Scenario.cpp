@@ -29,15 +29,6 @@ static bool IsKnownBlock(const std::string &n) {
     return false;
 }
 
-// A line that ends its block by what it says, but that the simulator's own
-// cleaner would not take for the end ("END" followed by '\r' and blanks):
-// named, since the simulator would read the lines after it as the block's.
-static void NoteEndLine(const std::string &path, size_t i, const std::string &raw, const std::string &token) {
-    if (IEquals(CleanLine(raw), token)) return;
-    Logf("Warning: %s:%zu: the line ends its block as %s (it ends in carriage returns and blanks)", path.c_str(),
-         i + 1, token.c_str());
-}
-
 // A "POS" line holds the vessel's longitude and latitude in degrees: two
 // finite numbers and nothing else. Anything else would leave the vessel at
 // 0 deg E, 0 deg N without a word, so it is bad input.
@@ -87,7 +78,6 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
                 // A header is written back as the name and class read here.
                 std::string c = LineText(lines[i]);
                 if (IEquals(c, "END_SHIPS")) {
-                    NoteEndLine(path, i, lines[i], "END_SHIPS");
                     closed = true;
                     break;
                 }
@@ -111,7 +101,6 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
                 for (++i; i < lines.size(); ++i) {
                     std::string b = LineText(lines[i]);
                     if (IEquals(b, "END")) {
-                        NoteEndLine(path, i, lines[i], "END");
                         ended = true;
                         break;
                     }
@@ -137,7 +126,6 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
             std::string c = LineText(lines[i]);
             // Plugin blocks end at a bare END; the host's own at their END_ token.
             if (IEquals(c, endTok) || (!IsKnownBlock(name) && IEquals(c, "END"))) {
-                NoteEndLine(path, i, lines[i], IEquals(c, "END") ? "END" : endTok);
                 b.footer = lines[i];
                 closed = true;
                 break;
@@ -404,9 +392,7 @@ void DefaultLoadLoop(Vessel *v, File *f, VESSELSTATUS2 *st) {
     }
 }
 
-static void Put(File *f, const std::string &line) {
-    f->out += "  " + line + "\n";
-}
+static void Put(File *f, const std::string &line) { WriteLine(f->out, "  " + line); }
 
 void DefaultSaveLines(Vessel *v, File *f) {
     if (!v || !f) return;

@@ -100,9 +100,12 @@ static void WarnUnknownLines(const std::string &path, const ScnVessel &sv, const
                 line = sv.line + k + 1;
             }
         std::string where = line ? path + ":" + std::to_string(line) : path;
+        // A '\r' of the line ("END\r" is no END) is shown, not sent to the terminal.
+        std::string shown;
+        for (char ch : v->extra[e]) shown += ch == '\r' ? std::string("\\r") : std::string(1, ch);
         Logf("Warning: %s: vessel %s (class %s): line \"%s\" is understood neither by its module nor by the host; "
              "it is kept and saved as read",
-             where.c_str(), v->Name(), v->className.c_str(), v->extra[e].c_str());
+             where.c_str(), v->Name(), v->className.c_str(), shown.c_str());
     }
 }
 
@@ -245,15 +248,15 @@ static void SaveVessel(Vessel *v, std::string &out) {
     if (header.size() > 255)
         throw hostsim::Error("vessel \"" + v->name + "\" cannot be saved: its line \"" + header +
                              "\" is longer than the 255 characters a scenario loader reads");
-    out += header + "\n";
+    WriteLine(out, header);
     if (v->verbatim) {
         // Written back as read; a comment-only line keeps its place, indented as a body line.
         for (const std::string &l : v->rawBody) {
             if (!LineText(l).empty()) {
-                out += l + "\n";
+                WriteLine(out, l);
             } else if (l.find(';') != std::string::npos) {
                 bool indented = !l.empty() && (l[0] == ' ' || l[0] == '\t');
-                out += (indented ? "" : "  ") + l + "\n";
+                WriteLine(out, (indented ? "" : "  ") + l);
             }
         }
     } else {
@@ -304,9 +307,10 @@ std::string BuildScenarioText() {
     bool wroteEnv = false, wroteFocus = false;
     // Only the first block of a kind is the one the loader read; later ones are written as read.
     auto writeAsRead = [&](const ScnBlock *b) {
-        out += b->header + "\n";
-        for (const std::string &l : b->lines) out += l + "\n";
-        out += b->footer + "\n\n";
+        WriteLine(out, b->header);
+        for (const std::string &l : b->lines) WriteLine(out, l);
+        WriteLine(out, b->footer);
+        out += "\n";
     };
     auto writeEnv = [&](const ScnBlock *b) {
         if (b && wroteEnv) return writeAsRead(b);
@@ -318,32 +322,36 @@ std::string BuildScenarioText() {
                 if (IStartsWith(c, "Date"))
                     dates += "  Date MJD " + Fixed(Mjd(), 10) + "\n";
                 else if (IStartsWith(c, "System"))
-                    system += l + "\n";
+                    WriteLine(system, l);
                 else
-                    rest += l + "\n";
+                    WriteLine(rest, l);
             }
-        out += b ? b->header + "\n" : "BEGIN_ENVIRONMENT\n";
+        if (b) WriteLine(out, b->header);
+        else out += "BEGIN_ENVIRONMENT\n";
         out += system.empty() ? "  System Sol\n" : system;
         out += dates.empty() ? "  Date MJD " + Fixed(Mjd(), 10) + "\n" : dates;
         out += rest;
-        out += b ? b->footer + "\n\n" : "END_ENVIRONMENT\n\n";
+        if (b) WriteLine(out, b->footer);
+        out += b ? "\n" : "END_ENVIRONMENT\n\n";
         wroteEnv = true;
     };
     auto writeFocus = [&](const ScnBlock *b) {
         if (b && wroteFocus) return writeAsRead(b);
-        out += b ? b->header + "\n" : "BEGIN_FOCUS\n";
+        if (b) WriteLine(out, b->header);
+        else out += "BEGIN_FOCUS\n";
         bool ship = false;
         if (b)
             for (const std::string &l : b->lines) {
                 if (IStartsWith(LineText(l), "Ship") && s.focus) {
-                    out += "  Ship " + s.focus->name + "\n";
+                    WriteLine(out, "  Ship " + s.focus->name);
                     ship = true;
                 } else {
-                    out += l + "\n";
+                    WriteLine(out, l);
                 }
             }
-        if (!ship && s.focus) out += "  Ship " + s.focus->name + "\n";
-        out += b ? b->footer + "\n\n" : "END_FOCUS\n\n";
+        if (!ship && s.focus) WriteLine(out, "  Ship " + s.focus->name);
+        if (b) WriteLine(out, b->footer);
+        out += b ? "\n" : "END_FOCUS\n\n";
         wroteFocus = true;
     };
     auto writeShips = [&]() {
@@ -369,9 +377,9 @@ std::string BuildScenarioText() {
             continue;
         }
         if (rank >= 8) out += "\n";
-        out += b->header + "\n";
-        for (const std::string &l : b->lines) out += l + "\n";
-        out += b->footer + "\n";
+        WriteLine(out, b->header);
+        for (const std::string &l : b->lines) WriteLine(out, l);
+        WriteLine(out, b->footer);
         if (rank < 8) out += "\n";
     }
     if (!wroteEnv) writeEnv(nullptr);
