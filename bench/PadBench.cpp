@@ -24,6 +24,9 @@
 #include "frame/OverShip.h"
 #include "session.h"
 #include "staged_files.h"
+#ifdef ZELMAR_PADS_TIMELINE
+#include "Timeline.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -190,6 +193,49 @@ void BM_FrameBare(benchmark::State &state) {
 BENCHMARK(BM_FrameHost)->Name("Frame/host")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameHostsim)->Name("Frame/hostsim")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameBare)->Name("Frame/bare")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// hostsim's step and the host's step with every mobile tower driving along
+// the rails (sent to the other end every 10,000 steps): the watch's own cost
+// for moving pads is the difference.
+void BM_FrameMoving(benchmark::State &state, bool watched) {
+    hostsim::Host &host = Pads(state.range(0));
+    HostsimRun run(host);
+    long step = 0;
+    bool out = false;
+    for (auto _ : state) {
+        if (step % 10000 == 0) {
+            state.PauseTiming();
+            Drive(host, out = !out);
+            host.Step(kDt);
+            run.session->Step(kDt);
+            state.ResumeTiming();
+        }
+        if (watched) run.session->Step(kDt);
+        else host.Step(kDt);
+        ++step;
+    }
+    Park(host);
+    state.counters["pads"] = static_cast<double>(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_FrameMoving, host, false)->Name("FrameMoving/host")->Arg(100)->Arg(1000)->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameMoving, hostsim, true)->Name("FrameMoving/hostsim")->Arg(100)->Arg(1000)->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef ZELMAR_PADS_TIMELINE
+// One row of the timeline (--timeline, --plot, --report) of N pads at rest,
+// against the host's step of the same pads: the row's cost per pad.
+void BM_TimelineRow(benchmark::State &state) {
+    hostsim::Host &host = Pads(state.range(0));
+    pictures::TimelineRecorder recorder(host);
+    for (auto _ : state) recorder.Sample();
+    state.counters["pads"] = static_cast<double>(state.range(0));
+    state.counters["ns_per_pad"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TimelineRow)->Name("TimelineRow")->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+#endif
 
 // ---------------------------------------------------------------------------
 // Load, save, end, delete, index walk

@@ -5,7 +5,7 @@
 # the family frame compiled in and the SDK glue linked as on Windows.
 function(zelmar_add_module name)
   add_library(${name} SHARED ${ARGN})
-  target_link_libraries(${name} PRIVATE zelmar_family zelmar_frame Orbitersdk orbiter)
+  target_link_libraries(${name} PRIVATE zelmar_family zelmar_frame zelmar_text Orbitersdk orbiter)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   if(WIN32)
     # A DLL in Modules/ with the SDK glue's DllMain as its entry.

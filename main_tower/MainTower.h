@@ -68,7 +68,9 @@ public:
     void clbkPostStep(double simt, double simdt, double mjd) override;
     void clbkDrawHUD(int mode, const HUDPAINTSPEC *hps, HDC hDC) override;
     int clbkConsumeBufferedKey(DWORD key, bool down, char *kstate) override;
-    // Returns false, so that the host draws the hint through the HDC variant.
+    // With a device context behind the pad returns false, so that the host
+    // draws the hint through the HDC variant; without one draws it here and
+    // returns true.
     bool clbkDrawHUD(int mode, const HUDPAINTSPEC *hps, oapi::Sketchpad *skp) override;
 
     // Family operations.
@@ -105,6 +107,8 @@ public:
     void RelayMobilePlatforms(bool open, bool instant);
 
 private:
+    // Saves the MFD modes and switches both MFDs off, once after gaining the focus.
+    void SwitchMfdsOffOnFirstDrawing();
     friend INT_PTR CALLBACK ControlDialogProc(HWND, UINT, WPARAM, LPARAM);
     friend struct MainTowerScenario;
 

@@ -1,8 +1,10 @@
 #include "ScenarioState.h"
 
+#include "frame/NumberText.h"
+#include "frame/TextFormat.h"
+
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -27,37 +29,40 @@ void Take(double value, double &member) {
 
 void ReadPlatforms(const char *values, TowerState &s) {
     // Scanned over the current values: what the scan leaves is kept.
-    double pos = s.platforms.platformPos;
-    std::sscanf(values, "%d%lf", &s.platforms.platformState, &pos);
-    Take(pos, s.platforms.platformPos);
+    const char *at = values;
+    double pos;
+    if (ReadInteger(at, s.platforms.platformState) && ReadNumber(at, pos)) Take(pos, s.platforms.platformPos);
 }
 
 void WritePlatforms(const TowerState &s, char *text, std::size_t size) {
     const Platforms &p = s.platforms;
-    int n = std::snprintf(text, size, "%d %0.4f", p.platformState, p.platformPos);
-    if (n < 0 || static_cast<std::size_t>(n) >= size)
-        std::snprintf(text, size, "%d %.17g", p.platformState, p.platformPos);
+    char pos[32];
+    if (!WriteFixed(pos, sizeof pos, p.platformPos, 4)) WriteExact(pos, sizeof pos, p.platformPos);
+    FormatText(text, size, "%d %s", p.platformState, pos);
 }
 
 void ReadCurstate(const char *values, TowerState &s) {
     RailDrive &r = s.rail;
-    double v[4] = {r.railTarget, r.railPos, r.reportedPos, r.railSpeed};
-    std::sscanf(values, "%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3]);
-    Take(v[0], r.railTarget);
-    Take(v[1], r.railPos);
-    Take(v[2], r.reportedPos);
-    Take(v[3], r.railSpeed);
+    double *members[4] = {&r.railTarget, &r.railPos, &r.reportedPos, &r.railSpeed};
+    const char *at = values;
+    double v;
+    for (double *m : members) {
+        if (!ReadNumber(at, v)) break;
+        Take(v, *m);
+    }
 }
 
 void WriteCurstate(const TowerState &s, char *text, std::size_t size) {
     const RailDrive &r = s.rail;
-    int n = std::snprintf(text, size, "%3.2f %3.2f %3.2f %3.2f", r.railTarget, r.railPos, r.reportedPos,
-                          r.railSpeed);
-    // "%3.2f" of a value near the double range is over 300 characters;
-    // "%.17g" is at most 24, so four of them always fit.
-    if (n < 0 || static_cast<std::size_t>(n) >= size)
-        std::snprintf(text, size, "%.17g %.17g %.17g %.17g", r.railTarget, r.railPos, r.reportedPos,
-                      r.railSpeed);
+    const double values[4] = {r.railTarget, r.railPos, r.reportedPos, r.railSpeed};
+    char v[4][32];
+    // A value "%3.2f" cannot give in 16 digits: every value
+    // exactly, "%.17g" (at most 24 characters each, so the line fits).
+    bool fixed = true;
+    for (int i = 0; i < 4 && fixed; ++i) fixed = WriteFixed(v[i], sizeof v[i], values[i], 2);
+    if (!fixed)
+        for (int i = 0; i < 4; ++i) WriteExact(v[i], sizeof v[i], values[i]);
+    FormatText(text, size, "%s %s %s %s", v[0], v[1], v[2], v[3]);
 }
 
 }  // namespace

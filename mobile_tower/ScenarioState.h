@@ -12,9 +12,11 @@
 // the ones after it unchanged. A value that is not finite (nan, inf) is
 // corrupt and leaves its own member unchanged; the others are taken as read,
 // without range checks.
-// A value so large that the line would not fit its buffer (only an edited
-// scenario can give one) is written instead with "%.17g", exact and readable
-// by the same scan.
+// Numbers are read and written by frame/NumberText.h (the scans as glibc's
+// "%d" and "%lf", the same on msvcrt.dll). A value that "%0.4f" or "%3.2f"
+// cannot give in 16 digits (only an edited scenario can give
+// one) is written instead, with the line's other values, as "%.17g": exact
+// and readable by the same scan.
 #ifndef ZELMAR_MOBILE_SCENARIOSTATE_H
 #define ZELMAR_MOBILE_SCENARIOSTATE_H
 

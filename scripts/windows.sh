@@ -52,12 +52,16 @@ stage=$dir/stage
 rm -rf "$stage"
 cmake --install "$dir" --prefix "$stage" >/dev/null
 find "$stage/Scenarios" -type f ! -name '*.scn' -delete
+# How hostsim speaks of the towers is hostsim's: the simulator never reads it.
+find "$stage/Config" -type f -name '*.describe' -delete
 mkdir -p "$stage/Meshes/Zelmar" "$stage/Doc/ZelmarGRVK"
 cp build/root/Meshes/Zelmar/*.msh "$stage/Meshes/Zelmar/"
-cp docs/player.md "$stage/Doc/ZelmarGRVK/ZelmarGRVK.md"
-mkdir -p "$stage/Doc/ZelmarGRVK/images"
-cp docs/images/win32-*.png "$stage/Doc/ZelmarGRVK/images/"
-cp LICENSE "$stage/Doc/ZelmarGRVK/LICENSE.txt"
+# The manual (HTML with its pictures), the readme and the licence, with the
+# CRLF line ends of the player's system.
+scripts/manual.sh "$stage/Doc/ZelmarGRVK" build/manual-pictures
+grep -q "version $version," docs/ZelmarGRVK.txt || { echo "docs/ZelmarGRVK.txt does not name version $version" >&2; exit 1; }
+sed 's/$/\r/' docs/ZelmarGRVK.txt >"$stage/Doc/ZelmarGRVK.txt"
+sed 's/$/\r/' LICENSE >"$stage/Doc/ZelmarGRVK/LICENSE.txt"
 mkdir -p dist
 zip_file=dist/ZelmarGRVK-$version-win32.zip
 rm -f "$zip_file"
@@ -65,12 +69,12 @@ rm -f "$zip_file"
 echo "Release: $zip_file"
 listing=$(zip -sf "$zip_file" | grep '^  .*[^/]$' | sed 's/^  //')
 echo "$listing" | sed 's/^/  /'
-for f in Modules/ZelmarGRVKtower.dll Modules/ZelmarGRVKtower2.dll "Config/Vessels/Zelmar/ZELMAR project.cfg" \
-         Config/Vessels/Zelmar/ZelmarGRVKtower1.cfg Config/Vessels/Zelmar/ZelmarGRVKtower2.cfg \
-         Meshes/Zelmar/ZelmarGRVK_tower_1.msh Meshes/Zelmar/ZelmarGRVK_tower_2.msh \
-         Doc/ZelmarGRVK/ZelmarGRVK.md Doc/ZelmarGRVK/LICENSE.txt; do
-  grep -qxF "$f" <<<"$listing" || { echo "the zip lacks $f" >&2; exit 1; }
-done
+# The zip holds what the manual's list of files (for uninstalling) names,
+# and nothing else.
+tests/docs/release_files_check.sh docs/player.md <<<"$listing"
 if grep -v '^Scenarios/.*\.scn$' <<<"$listing" | grep -q '^Scenarios/'; then
   echo "the zip's Scenarios/ holds more than scenarios" >&2; exit 1
+fi
+if [ $run_tests = 1 ]; then
+  tests/docs/manual_browser_test.sh "$zip_file" build/manual-screenshot.png
 fi

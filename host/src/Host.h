@@ -20,6 +20,7 @@
 
 #include <iosfwd>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,14 @@ public:
     void LoadScenario(const std::string &pathOrName);
     // The scenario text as a save would write it now.
     std::string ScenarioText();
+    // The lines the vessel's module writes for it in a save, as they would
+    // stand in its block now, without the host's default lines (pose, status,
+    // attachment): a look at one module vessel's own saved state that costs
+    // its save, not the scenario's. Empty for a plain or unknown vessel.
+    std::string ModuleStateLines(OBJHANDLE hVessel);
+    // How many times the host has called a vessel's clbkSaveState in this
+    // session (a save, ScenarioText, ModuleStateLines).
+    std::uint64_t SaveStateCalls() const;
     // Writes ScenarioText() to path; throws Error if it cannot be written.
     void SaveScenario(const std::string &path);
     // The path of the loaded scenario file.

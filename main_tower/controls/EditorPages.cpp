@@ -17,9 +17,10 @@
 
 namespace {
 
-// The edit box is read and written through 4 characters and a zero: typed
-// input beyond 4 characters is not read, and a longer number is cut.
-const int ELEVATION_TEXT_SIZE = 5;
+// The user can type 5 characters into the edit box; the page reads and writes
+// more, so that everything typed is read and a spinner's "100.0" is shown
+// whole and read back as shown.
+const int ELEVATION_TEXT_SIZE = 16;
 const int ELEVATION_TYPED_LIMIT = 5;
 const double SPIN_TENTH_STEP = 0.1;  // [m]
 const double SPIN_ONE_STEP = 1.0;    // [m]
@@ -35,16 +36,28 @@ void AddPage(HWND hEditor, const char *label, WORD templateId, DLGPROC proc) {
     SendMessageA(hEditor, WM_SCNEDITOR, SE_ADDPAGEBUTTON, reinterpret_cast<LPARAM>(&page));
 }
 
-void ReadElevationText(HWND page, char (&text)[ELEVATION_TEXT_SIZE]) {
+void ReadElevationBox(HWND page, char (&text)[ELEVATION_TEXT_SIZE]) {
     text[0] = '\0';
     GetWindowTextA(GetDlgItem(page, IDC_MAIN_ELEVATION), text, ELEVATION_TEXT_SIZE);
 }
 
 void ShowElevation(HWND page, double metres) {
     char text[ELEVATION_TEXT_SIZE];
-    // A spinner can go past what fits ("100.0", "-10.0"): the text is cut
-    // (and terminated, which msvcrt's snprintf would not do).
     FormatText(text, sizeof text, "%3.1f", metres);
+    SetWindowTextA(GetDlgItem(page, IDC_MAIN_ELEVATION), text);
+}
+
+// The value the tower took, in "%3.1f" when that reads back as the value
+// (6.0, 50.0), else with the few decimals it needs (12.55, 0.125): the box
+// never shows a value the tower does not hold.
+void ShowTakenElevation(HWND page, double metres) {
+    char text[ELEVATION_TEXT_SIZE];
+    static const char *const formats[] = {"%3.1f", "%.2f", "%.3f", "%.4f"};
+    for (const char *format : formats) {
+        FormatText(text, sizeof text, format, metres);
+        double shown;
+        if (ReadElevationText(text, shown) && shown == metres) break;
+    }
     SetWindowTextA(GetDlgItem(page, IDC_MAIN_ELEVATION), text);
 }
 
@@ -60,16 +73,19 @@ void InitMainPage(HWND page, OBJHANDLE hVessel) {
     SetWindowTextA(GetDlgItem(page, IDC_MAIN_VERSION), version);
 }
 
-// "Apply": a value the tower clamps is shown as taken, with a beep; a value
-// taken unchanged leaves the text as typed.
+// "Apply": a text that is not a number is refused with a beep, and the box
+// shows the elevation the tower keeps; a number is handed to the tower, the
+// box then shows the value the tower took, and a beep tells that the tower
+// clamped it.
 void ApplyElevation(HWND page) {
     char text[ELEVATION_TEXT_SIZE];
-    ReadElevationText(page, text);
-    const double value = ReadDecimal(text);
+    ReadElevationBox(page, text);
     ZelmarGRVKtower1 *tower = EditedTower(page);
-    if (!tower || tower->SetGroundElevation(value)) return;
-    ShowElevation(page, tower->GroundElevation());
-    MessageBeep(SIMPLE_BEEP);
+    if (!tower) return;
+    double value;
+    const bool taken = ReadElevationText(text, value) && tower->SetGroundElevation(value);
+    ShowTakenElevation(page, tower->GroundElevation());
+    if (!taken) MessageBeep(SIMPLE_BEEP);
 }
 
 bool PlatformCommandOf(int id, int &code) {
@@ -110,11 +126,12 @@ INT_PTR MainPageNotify(HWND page, const NMHDR *hdr) {
     if (!hdr || hdr->code != static_cast<UINT>(UDN_DELTAPOS)) return 0;
     if (hdr->idFrom != IDC_MAIN_SPIN_TENTH && hdr->idFrom != IDC_MAIN_SPIN_ONE) return 0;
     char text[ELEVATION_TEXT_SIZE];
-    ReadElevationText(page, text);
-    if (!text[0]) return 1;
+    ReadElevationBox(page, text);
+    double value;
+    if (!ReadElevationText(text, value)) return 1;  // nothing to step
     const double step = hdr->idFrom == IDC_MAIN_SPIN_TENTH ? SPIN_TENTH_STEP : SPIN_ONE_STEP;
     const int delta = reinterpret_cast<const NMUPDOWN *>(hdr)->iDelta;
-    ShowElevation(page, ReadDecimal(text) + (delta < 0 ? step : -step));
+    ShowElevation(page, value + (delta < 0 ? step : -step));
     return 1;
 }
 
@@ -190,9 +207,11 @@ INT_PTR CALLBACK MobileTowerPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM)
     }
 }
 
-double ReadDecimal(const char *text) {
-    const char *s = text;
-    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+namespace {
+
+// The decimal number at s (sign, digits, '.', exponent) into value; the end
+// of the number, or null when s does not start with one.
+const char *ScanDecimal(const char *s, double &value) {
     bool negative = false;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
     // A few characters at most: the digits are exact in a double.
@@ -206,7 +225,7 @@ double ReadDecimal(const char *text) {
             --scale;
         }
     }
-    if (!any) return 0.0;
+    if (!any) return 0;
     if (*s == 'e' || *s == 'E') {
         const char *e = s + 1;
         bool negativeExp = false;
@@ -216,9 +235,31 @@ double ReadDecimal(const char *text) {
             for (; std::isdigit(static_cast<unsigned char>(*e)); ++e)
                 if (exponent < 1000) exponent = exponent * 10 + (*e - '0');
             scale += negativeExp ? -exponent : exponent;
+            s = e;
         }
     }
     // Dividing by an exact power of ten rounds correctly (12.5 is 125 / 10).
-    const double value = scale < 0 ? digits / std::pow(10.0, -scale) : digits * std::pow(10.0, scale);
-    return negative ? -value : value;
+    const double magnitude = scale < 0 ? digits / std::pow(10.0, -scale) : digits * std::pow(10.0, scale);
+    value = negative ? -magnitude : magnitude;
+    return s;
+}
+
+const char *SkipSpace(const char *s) {
+    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+    return s;
+}
+
+}  // namespace
+
+double ReadDecimal(const char *text) {
+    double value = 0.0;
+    return ScanDecimal(SkipSpace(text), value) ? value : 0.0;
+}
+
+bool ReadElevationText(const char *text, double &value) {
+    double read;
+    const char *end = ScanDecimal(SkipSpace(text), read);
+    if (!end || *SkipSpace(end) || !std::isfinite(read)) return false;
+    value = read;
+    return true;
 }

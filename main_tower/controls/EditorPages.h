@@ -33,4 +33,10 @@ INT_PTR CALLBACK MobileTowerPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM 
 // for a number (no "inf", "nan" or hexadecimal).
 double ReadDecimal(const char *text);
 
+// A whole edit box text as a number, for "Apply" and the spinners: one
+// decimal number as ReadDecimal reads it, with nothing but white space around
+// it, and finite. False (value untouched) for anything else: an empty box,
+// "abc", "7.5m", "1e999".
+bool ReadElevationText(const char *text, double &value);
+
 #endif

@@ -2,6 +2,12 @@
 // a one-line hint naming the hot key, centred near the bottom of the HUD in
 // a dimmed HUD colour. The first drawing after the tower gains the focus also
 // switches both MFDs off (MfdModes.cpp gives them back).
+//
+// Drawn through the HDC where the host's pad has one (the HDC variant, which
+// the host calls when the Sketchpad variant declines), and through the
+// Sketchpad itself where it has none (a graphics client that does not draw
+// with GDI never calls the HDC variant): the same text, place, colour and
+// size either way.
 #include "main_tower/MainTower.h"
 
 #include <cmath>
@@ -35,13 +41,17 @@ COLORREF Dimmed(COLORREF colour) {
 
 }  // namespace
 
-void ZelmarGRVKtower1::clbkDrawHUD(int, const HUDPAINTSPEC *hps, HDC hDC) {
+void ZelmarGRVKtower1::SwitchMfdsOffOnFirstDrawing() {
     if (savedMfdModeLeft == MFD_NOT_SAVED) {
         savedMfdModeLeft = oapiGetMFDMode(MFD_LEFT);
         savedMfdModeRight = oapiGetMFDMode(MFD_RIGHT);
         oapiOpenMFD(MFD_NONE, MFD_LEFT);
         oapiOpenMFD(MFD_NONE, MFD_RIGHT);
     }
+}
+
+void ZelmarGRVKtower1::clbkDrawHUD(int, const HUDPAINTSPEC *hps, HDC hDC) {
+    SwitchMfdsOffOnFirstDrawing();
     if (dialogHandle) return;
 
     const int W = hps->W, H = hps->H;
@@ -59,8 +69,26 @@ void ZelmarGRVKtower1::clbkDrawHUD(int, const HUDPAINTSPEC *hps, HDC hDC) {
     DeleteObject(font);
 }
 
-bool ZelmarGRVKtower1::clbkDrawHUD(int, const HUDPAINTSPEC *, oapi::Sketchpad *) {
-    // The host falls back to the HDC variant above only when this one says
-    // it drew nothing; the inherited one would draw the default HUD instead.
-    return false;
+bool ZelmarGRVKtower1::clbkDrawHUD(int, const HUDPAINTSPEC *hps, oapi::Sketchpad *skp) {
+    // With a device context the host falls back to the HDC variant above
+    // when this one says it drew nothing; the inherited one would draw the
+    // default HUD instead.
+    if (skp->GetDC()) return false;
+    SwitchMfdsOffOnFirstDrawing();
+    if (dialogHandle) return true;
+
+    const int W = hps->W, H = hps->H;
+    int h = HintFontHeight(W, H);
+    oapi::Font *font = oapiCreateFont(h, true, HINT_FONT, FONT_NORMAL);
+    oapi::Font *savedFont = skp->SetFont(font);
+    // The pad tells its colour only by giving it back when another is set.
+    DWORD savedColour = skp->SetTextColor(0);
+    skp->SetTextColor(Dimmed(savedColour));
+    skp->SetTextAlign(oapi::Sketchpad::CENTER, oapi::Sketchpad::TOP);
+    skp->Text(W / 2, H - HINT_LINES_ABOVE_BOTTOM * h, HINT_TEXT, sizeof HINT_TEXT - 1);
+    skp->SetTextAlign(oapi::Sketchpad::LEFT, oapi::Sketchpad::TOP);
+    skp->SetTextColor(savedColour);
+    skp->SetFont(savedFont);
+    oapiReleaseFont(font);
+    return true;
 }

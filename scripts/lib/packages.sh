@@ -15,7 +15,8 @@ BUILD_PACKAGES=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-d
                 clang-14 libclang-rt-14-dev llvm-14
                 pkg-config libcairo2-dev fonts-wine fonts-dejavu-core chromium)
 # fonts-dejavu-core: the fonts Wine is pinned to (windows/tests/wine-fonts.sh).
-WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip)
+WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip unzip
+                  python3-markdown)
 
 # The command line that installs the missing ones of PKG... ("" if none).
 install_command() {

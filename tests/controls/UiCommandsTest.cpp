@@ -190,14 +190,15 @@ TEST_F(UiCommands, MainTowerPage) {
     EXPECT_EQ(Control(page, IDC_MAIN_ELEVATION)["limit"], 5);
     EXPECT_EQ(Control(page, IDC_MAIN_LIGHTS)["checked"], true);
     int beeps = page["beeps"];
-    // Apply 60: clamped to 50.0 with one beep; 50 is taken as typed.
+    // Apply 60: clamped to 50.0 with one beep; 50 is taken, and shown as the tower holds it.
     EXPECT_EQ(Control(out[3], IDC_MAIN_ELEVATION)["text"], "50.0");
     EXPECT_EQ(out[3]["beeps"], beeps + 1);
-    EXPECT_EQ(Control(out[5], IDC_MAIN_ELEVATION)["text"], "50");
+    EXPECT_EQ(Control(out[5], IDC_MAIN_ELEVATION)["text"], "50.0");
     EXPECT_EQ(out[5]["beeps"], beeps + 1);
-    // Five characters typed, four read.
+    // Five characters typed, all five read.
     EXPECT_EQ(out[6]["taken"], 5);
-    EXPECT_THAT(saved, ::testing::HasSubstr("G_ELEVATION 12.5\n"));
+    EXPECT_EQ(Control(out[7], IDC_MAIN_ELEVATION)["text"], "12.55");
+    EXPECT_THAT(saved, ::testing::HasSubstr("G_ELEVATION 12.55\n"));
     std::vector<std::string> spun;
     for (std::size_t i = 9; i < 14; ++i) spun.push_back(Control(out[i], IDC_MAIN_ELEVATION)["text"]);
     EXPECT_EQ(spun, (std::vector<std::string>{"6.1", "6.0", "5.9", "6.9", "5.9"}));

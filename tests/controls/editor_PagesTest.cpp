@@ -237,19 +237,28 @@ TEST_P(ApplyElevation, TakesClampsAndShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainTowerPage, ApplyElevation,
+    // A number is handed to the tower and the box shows what it took; a
+    // text that is no number is refused: a beep, and the box shows the 6.0
+    // the tower keeps.
     ::testing::Values(ApplyCase{"AboveTheTop", "60", 50, "50.0", 1},
-                      ApplyCase{"TheTopAsTyped", "50", 50, "50", 0},
-                      ApplyCase{"TheBottomAsTyped", "0.1", 0.1, "0.1", 0},
-                      ApplyCase{"Empty", "", 0.1, "0.1", 1},
+                      ApplyCase{"TheTop", "50", 50, "50.0", 0},
+                      ApplyCase{"TheBottom", "0.1", 0.1, "0.1", 0},
                       ApplyCase{"Zero", "0", 0.1, "0.1", 1},
                       ApplyCase{"Negative", "-5", 0.1, "0.1", 1},
-                      ApplyCase{"Letters", "abc", 0.1, "0.1", 1},
-                      // Only a decimal number is a number: no "nan" or "inf".
-                      ApplyCase{"NotANumber", "nan", 0.1, "0.1", 1},
-                      ApplyCase{"Infinity", "inf", 0.1, "0.1", 1},
-                      ApplyCase{"LeadingNumber", "7.5m", 7.5, "7.5m", 0},
-                      // Five characters typed, four read.
-                      ApplyCase{"FiveCharacters", "12.55", 12.5, "12.55", 0}),
+                      ApplyCase{"Exponent", "2e1", 20, "20.0", 0},
+                      ApplyCase{"SpacesAround", " 7.5 ", 7.5, "7.5", 0},
+                      // Everything typed is read, and shown with the decimals it needs.
+                      ApplyCase{"FiveCharacters", "12.55", 12.55, "12.55", 0},
+                      ApplyCase{"ThreeDecimals", "0.125", 0.125, "0.125", 0},
+                      ApplyCase{"Empty", "", 6.0, "6.0", 1},
+                      ApplyCase{"Letters", "abc", 6.0, "6.0", 1},
+                      ApplyCase{"NumberThenLetters", "7.5m", 6.0, "6.0", 1},
+                      ApplyCase{"TwoNumbers", "1 2", 6.0, "6.0", 1},
+                      ApplyCase{"SignOnly", "-", 6.0, "6.0", 1},
+                      // Only a decimal number is a number: no "nan", "inf" or an overflow.
+                      ApplyCase{"NotANumber", "nan", 6.0, "6.0", 1},
+                      ApplyCase{"Infinity", "inf", 6.0, "6.0", 1},
+                      ApplyCase{"Overflow", "9e999", 6.0, "6.0", 1}),
     [](const ::testing::TestParamInfo<ApplyCase> &i) { return std::string(i.param.name); });
 
 struct SpinCase {
@@ -281,9 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SpinCase{"OneDown", "6.0", IDC_MAIN_SPIN_ONE, false, "5.0"},
                       SpinCase{"PastTheTopUnclamped", "49.5", IDC_MAIN_SPIN_ONE, true, "50.5"},
                       SpinCase{"EmptyBoxStays", "", IDC_MAIN_SPIN_ONE, true, ""},
-                      // Texts longer than the box's 4 characters are cut.
-                      SpinCase{"CutAbove100", "99.5", IDC_MAIN_SPIN_ONE, true, "100."},
-                      SpinCase{"CutBelowMinus10", "-9.5", IDC_MAIN_SPIN_ONE, false, "-10."}),
+                      SpinCase{"LettersStay", "abc", IDC_MAIN_SPIN_TENTH, true, "abc"},
+                      // Past what can be typed, shown whole (and read whole by Apply).
+                      SpinCase{"Above100", "99.5", IDC_MAIN_SPIN_ONE, true, "100.5"},
+                      SpinCase{"BelowMinus10", "-9.5", IDC_MAIN_SPIN_ONE, false, "-10.5"}),
     [](const ::testing::TestParamInfo<SpinCase> &i) { return std::string(i.param.name); });
 
 TEST(MainTowerPage, SpunPastTheTopThenAppliedClampsWithABeep) {

@@ -28,11 +28,13 @@ TEST(ConfigItems, KeyRules) {
         "Empty =",
         "Size = 5.0",
         "size = 99",
+        "MeshName = Box\r\t",
+        "Blank = \r \r",
         "BEGIN_ATTACHMENT",
         "P 0 0 0  0 -1 0  0 0 1  XS",
         "END_ATTACHMENT",
         "Inside = 3",
-        "END_PARSE",
+        "END_PARSE\r\t",
         "After = 4",
     });
     struct Case {
@@ -46,6 +48,8 @@ TEST(ConfigItems, KeyRules) {
         {"long key name", true, "a value = with more"},  // inner blanks and '=' kept
         {"Empty", false, ""},                       // no value counts as absent
         {"Size", true, "5.0"},                      // the first match wins
+        {"MeshName", true, "Box"},                  // CRs and blanks at the end go in any mix
+        {"Blank", false, ""},                       // ... even all of the value
         {"Inside", true, "3"},                      // blocks are not skipped
         {"After", false, ""},                       // END_PARSE ends the search
     };

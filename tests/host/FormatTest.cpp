@@ -85,6 +85,20 @@ TEST(LineCleaner, CutsCommentThenTrims) {
     EXPECT_EQ(host::CleanLine(host::StripCR("END\r")), "END");
 }
 
+// What every reader takes a line to say, and what a kept line is written back
+// as: written back after two blanks and read again, it says the same.
+TEST(LineText, IsTheCleanedTextWithoutTrailingCarriageReturnsAndBlanks) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"END\r\t", "END"},           {"END\r \r", "END"},         {"  LIGHTS 0\r\t", "LIGHTS 0"},
+        {"POS 1 2 \r; c\r", "POS 1 2"}, {"\r\t \r", ""},             {"\rEND", "\rEND"},
+        {"A\rB\r\t", "A\rB"},         {"\t END_SHIPS \r\r", "END_SHIPS"}, {"x", "x"},
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(host::LineText(c.first), c.second) << c.first;
+        EXPECT_EQ(host::LineText(host::LineAsRead("  " + host::LineText(c.first))), c.second) << c.first;
+    }
+}
+
 const char *kTwoShips =
     "BEGIN_DESC\n"
     "free text; kept\n"

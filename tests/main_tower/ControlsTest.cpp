@@ -227,6 +227,18 @@ json Hint(Session &s, int w, int h, COLORREF colour) {
     return r;
 }
 
+// The same HUD on a pad without a device context (a graphics client that
+// does not draw with GDI): the Sketchpad callback draws and says so.
+json PadHint(Session &s, int w, int h, COLORREF colour) {
+    json r = hostui::DrawHud(s.host(), "Pad1", w, h, colour, false);
+    EXPECT_EQ(r["dispatch"]["sketchpad"], true) << r.dump();
+    EXPECT_EQ(r["dispatch"]["hdc"], false);
+    EXPECT_TRUE(r["drawn"].empty()) << "nothing through a device context";
+    EXPECT_EQ(r["sketchpadRestored"], true) << r.dump();
+    EXPECT_EQ(r["leakedFonts"], 0);
+    return r;
+}
+
 TEST(HudHint, FontAndPlaceFollowTheSurface) {
     struct Case {
         int w, h;
@@ -261,8 +273,51 @@ TEST(HudHint, NotDrawnWhileTheDialogIsOpen) {
     s.Step(0.1);
     ASSERT_TRUE(DialogOpen("Pad1"));
     EXPECT_TRUE(Hint(s, 1024, 768, RGB(255, 255, 255))["drawn"].empty());
+    EXPECT_TRUE(PadHint(s, 1024, 768, RGB(255, 255, 255))["sketchpad"].empty());
     hostui::CloseDialog(s.host(), "Pad1");
     EXPECT_EQ(Hint(s, 1024, 768, RGB(255, 255, 255))["drawn"].size(), 1u);
+    EXPECT_EQ(PadHint(s, 1024, 768, RGB(255, 255, 255))["sketchpad"].size(), 1u);
+}
+
+// Without a device context the hint is drawn through the Sketchpad: the
+// text, place, colour and size the HDC way gives on the same surface.
+TEST(HudHint, ThePadWithoutADeviceContextShowsTheSameHint) {
+    struct Case {
+        int w, h;
+        COLORREF colour;
+    };
+    const Case cases[] = {{1024, 768, RGB(255, 255, 255)}, {1920, 1080, RGB(0, 255, 0)},
+                          {1280, 720, RGB(255, 128, 0)},   {800, 600, RGB(17, 34, 51)}};
+    Session s;
+    s.Load(Tower("Pad1"), towertest::NOON_MJD, "Pad1");
+    s.Step(0.1);
+    hostui::CloseDialog(s.host(), "Pad1");
+    for (const Case &c : cases) {
+        json viaDc = Hint(s, c.w, c.h, c.colour);
+        s.ClearTrace();
+        json viaPad = PadHint(s, c.w, c.h, c.colour);
+        ASSERT_EQ(viaDc["drawn"].size(), 1u);
+        ASSERT_EQ(viaPad["sketchpad"].size(), 1u) << viaPad.dump();
+        const json &d = viaDc["drawn"][0], &p = viaPad["sketchpad"][0];
+        const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_EQ(p["text"], d["text"]) << where;
+        EXPECT_EQ(p["x"], d["x"]) << where;
+        EXPECT_EQ(p["y"], d["y"]) << where;
+        EXPECT_EQ(p["font"]["face"], d["font"]["face"]) << where;
+        EXPECT_EQ(p["font"]["height"], d["font"]["height"]) << where;
+        EXPECT_EQ(p["font"]["style"], FONT_NORMAL) << where;
+        char hex[8];
+        unsigned colour = p["color"].get<unsigned>();
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+        EXPECT_EQ(hex, d["color"].get<std::string>()) << where;
+        // TA_CENTER | TA_TOP
+        EXPECT_EQ(d["align"], 6);
+        EXPECT_EQ(p["halign"], oapi::Sketchpad::CENTER) << where;
+        EXPECT_EQ(p["valign"], oapi::Sketchpad::TOP) << where;
+        // The font is the module's for this drawing only.
+        EXPECT_EQ(s.Calls("Pad1", "oapiCreateFont").size(), 1u) << where;
+        EXPECT_EQ(s.Calls("Pad1", "oapiReleaseFont").size(), 1u) << where;
+    }
 }
 
 // --- MFDs ------------------------------------------------------------------
@@ -287,6 +342,16 @@ TEST(Mfds, OffWhileTheTowerHasTheFocusAndBackWhenItLosesIt) {
     EXPECT_EQ(hostui::MfdMode(s.host(), MFD_LEFT), MFD_NONE);
     EXPECT_EQ(hostui::MfdMode(s.host(), MFD_RIGHT), MFD_NONE);
     Hint(s, 1024, 768, RGB(0, 255, 0));  // saved once, not overwritten by "off"
+    ASSERT_TRUE(s.host().SetFocus("Pad2"));
+    EXPECT_EQ(hostui::MfdMode(s.host(), MFD_LEFT), MFD_ORBIT);
+    EXPECT_EQ(hostui::MfdMode(s.host(), MFD_RIGHT), MFD_SURFACE);
+
+    // The first drawing through a pad without a device context switches
+    // them off as well.
+    ASSERT_TRUE(s.host().SetFocus("Pad1"));
+    PadHint(s, 1024, 768, RGB(0, 255, 0));
+    EXPECT_EQ(hostui::MfdMode(s.host(), MFD_LEFT), MFD_NONE);
+    EXPECT_EQ(hostui::MfdMode(s.host(), MFD_RIGHT), MFD_NONE);
     ASSERT_TRUE(s.host().SetFocus("Pad2"));
     EXPECT_EQ(hostui::MfdMode(s.host(), MFD_LEFT), MFD_ORBIT);
     EXPECT_EQ(hostui::MfdMode(s.host(), MFD_RIGHT), MFD_SURFACE);

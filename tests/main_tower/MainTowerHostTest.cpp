@@ -6,6 +6,8 @@
 #include "frame/OverShip.h"
 
 #include "tests/support/CaseName.h"
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -321,8 +323,43 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"huge position written exactly, the rate kept", "  PLATFORM1 0 1e300 0.0750\n", "PLATFORM1",
                  "0 1.0000000000000001e+300 0.074999999999999997"},
         LoadCase{"huge rate written exactly", "  PLATFORM1 3 0.5 1e300\n", "PLATFORM1",
-                 "3 0.5 1.0000000000000001e+300"}),
+                 "3 0.5 1.0000000000000001e+300"},
+        LoadCase{"a rate four decimals show as zero written exactly", "  PLATFORM1 3 0.5 0.00004\n", "PLATFORM1",
+                 "3 0.5 4.0000000000000003e-05"},
+        LoadCase{"the least rate four decimals show", "  PLATFORM1 3 0.5 0.00005\n", "PLATFORM1",
+                 "3 0.5000 0.0001"},
+        LoadCase{"a position too long for sixteen digits written exactly", "  PLATFORM2 1 1e12\n", "PLATFORM2",
+                 "1 1000000000000"},
+        LoadCase{"hexadecimal position and rate", "  PLATFORM1 3 0x1p-1 0X1P-4\n", "PLATFORM1", "3 0.5000 0.0625"},
+        LoadCase{"hexadecimal elevation", "  G_ELEVATION 0x1.4p3\n", "G_ELEVATION", "10.0"},
+        LoadCase{"elevation infinity spelt out", "  G_ELEVATION -Infinity\n", "G_ELEVATION", "0.1"},
+        LoadCase{"elevation not a number with a payload", "  G_ELEVATION NAN(1)\n", "G_ELEVATION", "6.0"},
+        LoadCase{"a state beyond int keeps the line", "  PLATFORM2 99999999999 0.5\n", "PLATFORM2", "0 0.0000"},
+        LoadCase{"lights beyond int keep their switch", "  LIGHTS -99999999999\n", "LIGHTS", "1"}),
     testsupport::ByWhat());
+
+// A rate below what "%1.4f" shows, as a saved scenario holds it: the saves
+// keep it, and the platform still moves at it after reloads.
+TEST(MainTowerScenario, ATinyLoadedRateSurvivesSaveAndReload) {
+    std::ifstream in(std::string(MAIN_TOWER_FIXTURES) + "/tiny-rate.scn", std::ios::binary);
+    ASSERT_TRUE(in) << MAIN_TOWER_FIXTURES;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Session s;
+    s.LoadText(text);
+    const std::string saved = s.Line("Pad1", "PLATFORM1");
+    EXPECT_EQ(saved, "3 0.5 4.0000000000000003e-05");
+    for (int reload = 1; reload <= 2; ++reload) {
+        s.Reload();
+        EXPECT_EQ(s.Line("Pad1", "PLATFORM1"), saved) << "reload " << reload;
+    }
+    s.Step(1000.0);
+    int state = -1;
+    double pos = 0, rate = 0;
+    ASSERT_EQ(std::sscanf(s.Line("Pad1", "PLATFORM1").c_str(), "%d %lf %lf", &state, &pos, &rate), 3);
+    EXPECT_EQ(state, 3);
+    EXPECT_NEAR(pos, 0.5 + 1000 * 4e-5, 1e-12) << "1000 s at the rate read";
+    EXPECT_EQ(rate, 4e-5);
+}
 
 // A corrupt rate or position never leaves a moving platform short of an end.
 TEST(MainTowerScenario, ACorruptLoadedRateStillBringsThePlatformToItsEnd) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -150,6 +151,79 @@ TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
     EXPECT_THROW(pictures::GatherScene(host, "nobody", meshes), pictures::PictureError);
 }
 
+// What the render options change, each against the same picture without it:
+// the exposure brightens the lit pixels and nothing else; the rocket marker
+// stands at the launch point and covers only what it hides; the caption
+// changes only the top left corner.
+TEST_F(Pictures, RenderOptionsChangeOnlyWhatTheyName) {
+    hostsim::Host host(ZELMAR_ROOT);
+    host.LoadScenario(kFixtures + "/PadOpen.scn");
+    pictures::MeshLibrary meshes(host.Root());
+    const pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+    const pictures::View front = *pictures::View::Parse("front");
+    pictures::RenderOptions plain;
+    plain.width = 400, plain.height = 300;
+    plain.lightMarks = false;
+    const pictures::Rendering base = pictures::Render(scene, front, plain);
+    auto luma = [](pictures::Rgb c) { return ((c >> 16) & 0xFF) * 0.3 + ((c >> 8) & 0xFF) * 0.59 + (c & 0xFF) * 0.11; };
+    const int w = base.image.width, h = base.image.height;
+
+    pictures::RenderOptions bright = plain;
+    ASSERT_TRUE(pictures::ParseRenderOption("exposure=1.5", bright));
+    const pictures::Rendering lit = pictures::Render(scene, front, bright);
+    int brighter = 0, meshPixels = 0, skyChanged = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = y * w + x;
+            const pictures::Rgb a = base.image.pixels[i], b = lit.image.pixels[i];
+            if (base.items[i] >= 0) {
+                ++meshPixels;
+                if (luma(b) > luma(a)) ++brighter;
+            } else if (y < h / 10 && a != b) {
+                ++skyChanged;  // the top rows of the front view are sky
+            }
+        }
+    ASSERT_GT(meshPixels, 1000);
+    EXPECT_GE(brighter, meshPixels * 9 / 10);
+    EXPECT_EQ(skyChanged, 0);
+
+    pictures::RenderOptions rocket = plain;
+    ASSERT_TRUE(pictures::ParseRenderOption("rocket=56", rocket));
+    const pictures::Rendering marked = pictures::Render(scene, front, rocket);
+    // Seen from the front, the column stands over x = 0: every changed pixel
+    // lies within the column's width around the launch point's picture column.
+    int changed = 0, outside = 0, minX = w, maxX = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (marked.image.At(x, y) != base.image.At(x, y)) {
+                ++changed;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+            }
+    EXPECT_GT(changed, 200);
+    const double metres = maxX - minX + 1;  // the column's width in pixels
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (marked.image.At(x, y) != base.image.At(x, y) && (x < minX || x > maxX)) ++outside;
+    EXPECT_EQ(outside, 0);
+    EXPECT_LT(metres, w / 4.0);
+
+    pictures::RenderOptions captioned = plain;
+    ASSERT_TRUE(pictures::ParseRenderOption("label=Platforms_open", captioned));
+    EXPECT_EQ(captioned.label, "Platforms open");
+    const pictures::Rendering labelled = pictures::Render(scene, front, captioned);
+    int inCorner = 0, elsewhere = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (labelled.image.At(x, y) != base.image.At(x, y)) (x < w / 2 && y < h / 5 ? inCorner : elsewhere)++;
+    EXPECT_GT(inCorner, 100);
+    EXPECT_EQ(elsewhere, 0);
+
+    // Values out of range and unknown keys are refused.
+    pictures::RenderOptions scratch;
+    for (const char *bad : {"exposure=0", "exposure=11", "exposure=abc", "rocket=0.5", "rocket=", "label=", "glow=1"})
+        EXPECT_FALSE(pictures::ParseRenderOption(bad, scratch)) << bad;
+}
+
 struct Move {
     const char *name;
     std::vector<std::string> commands;  // before the move starts at t = 0
@@ -225,6 +299,54 @@ TEST_F(Pictures, TimelineOfARailMoveHoldsTheWorkedFigures) {
         EXPECT_DOUBLE_EQ(rail[2].second, (*approach)[time]);
         EXPECT_EQ(rail[3].first, "arrived at " + std::string(m.to == 300 ? "300" : "410") + " m");
         EXPECT_DOUBLE_EQ(rail[3].second, (*arrive)[time]);
+    }
+}
+
+// A scenario of n pads (main towers whose mobile towers they make), 0.01
+// degrees apart.
+std::string PadsScenario(int n) {
+    std::ostringstream s;
+    s << "BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 60754.65\nEND_ENVIRONMENT\n\nBEGIN_SHIPS\n";
+    for (int i = 0; i < n; ++i) {
+        char pos[64];
+        std::snprintf(pos, sizeof pos, "%.7f %.7f", -80.6041 + 0.01 * (i % 20), 28.6082 + 0.01 * (i / 20));
+        s << "Pad" << i << ":Zelmar\\ZelmarGRVKtower1\n  STATUS Landed Earth\n  POS " << pos
+          << "\n  HEADING 90.00\n  LIGHTS 1\nEND\n";
+    }
+    s << "END_SHIPS\n";
+    return s.str();
+}
+
+// Sampling costs each pad its own look: the recorder asks each mobile tower's
+// module for its own lines once per row (its target and saved speed are its
+// alone) and saves nothing else, so a row of n pads costs n saves, not the
+// whole scenario's 2n for each of the n towers. The rows hold the mobile
+// towers' loaded state, as a save of the scenario tells it.
+TEST_F(Pictures, TimelineSamplingSavesEachMobileTowerOnceAndNothingElse) {
+    for (int pads : {1, 7, 40}) {
+        SCOPED_TRACE(pads);
+        std::string scn = Path("pads.scn");
+        std::ofstream(scn) << PadsScenario(pads);
+        hostsim::Host host(ZELMAR_ROOT);
+        host.LoadScenario(scn);
+        ASSERT_EQ(host.VesselNames().size(), 2u * pads);
+        pictures::TimelineRecorder recorder(host);
+        const int rows = 5;
+        const std::uint64_t before = host.SaveStateCalls();
+        for (int i = 0; i < rows; ++i) {
+            host.Step(0.02);
+            recorder.Sample();
+        }
+        EXPECT_EQ(host.SaveStateCalls() - before, static_cast<std::uint64_t>(rows * pads));
+        const pictures::Timeline &t = recorder.Data();
+        ASSERT_EQ(t.rows.size(), 1u + rows);
+        const int last = pads - 1;
+        const int target = t.Column("Pad" + std::to_string(last) + "_t2.rail_target_m");
+        const int pos = t.Column("Pad" + std::to_string(last) + "_t2.rail_pos_m");
+        ASSERT_GE(target, 0);
+        ASSERT_GE(pos, 0);
+        EXPECT_EQ(t.rows.back()[target], 0.0);
+        EXPECT_EQ(t.rows.back()[pos], 0.0);
     }
 }
 

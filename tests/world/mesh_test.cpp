@@ -4,6 +4,8 @@
 
 #include "rigs.h"
 
+#include "main_tower/NightLights.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -296,7 +298,9 @@ double Bound(const MeshData &m, size_t from, size_t to, int axis, bool max) {
 TEST(GeneratedMainTower, StructureAndPlatformsAtTheirNumbers) {
     MeshData m;
     ASSERT_TRUE(LoadMeshFile(Generated("ZelmarGRVK_tower_1.msh"), m, nullptr));
-    ASSERT_EQ(m.groups.size(), 953u);
+    // The platforms' numbers are fixed; what was added later (the
+    // floodlights' masts) comes after them.
+    ASSERT_GT(m.groups.size(), 953u);
     // A 70 m tower standing on the pad 6 m below the frame.
     EXPECT_NEAR(Bound(m, 1, 821, 1, false), -6.0, 0.5);
     EXPECT_NEAR(Bound(m, 1, 821, 1, true), 70.0, 0.5);
@@ -312,6 +316,28 @@ TEST(GeneratedMainTower, StructureAndPlatformsAtTheirNumbers) {
         }
         // The deck reaches the vertical hinge line.
         EXPECT_LT(nearest, 0.01) << prefix;
+    }
+}
+
+TEST(GeneratedMainTower, EveryFloodlightStandsOnAMastFromTheGround) {
+    MeshData m;
+    ASSERT_TRUE(LoadMeshFile(Generated("ZelmarGRVK_tower_1.msh"), m, nullptr));
+    ASSERT_EQ(m.groups.size(), 953u + 3u * NIGHT_LIGHT_COUNT);
+    for (int i = 0; i < NIGHT_LIGHT_COUNT; ++i) {
+        const VECTOR3 lamp = NIGHT_LIGHTS[i].pos;
+        const size_t first = 953 + 3 * i;
+        for (size_t g = first; g < first + 3; ++g)
+            EXPECT_EQ(m.groups[g].label.rfind("FloodMast" + std::to_string(i + 1) + "_", 0), 0u) << m.groups[g].label;
+        // From the ground up to just below the lamp, within 2 m of it
+        // across, and never over it (the lamp's light is not hidden).
+        EXPECT_NEAR(Bound(m, first, first + 3, 1, false), -6.0, 1e-9) << i;
+        const double top = Bound(m, first, first + 3, 1, true);
+        EXPECT_LT(top, lamp.y) << i;
+        EXPECT_GT(top, lamp.y - 1.5) << i;
+        double nearest = 1e30;
+        for (size_t g = first; g < first + 3; ++g)
+            for (const VECTOR3 &v : m.groups[g].vertices) nearest = std::min(nearest, std::hypot(v.x - lamp.x, v.z - lamp.z));
+        EXPECT_LT(nearest, 2.0) << i;
     }
 }
 

@@ -43,11 +43,22 @@ std::optional<std::string> CheckRender(const std::vector<std::string> &args) {
     for (std::size_t i = 2; i < args.size(); ++i) {
         bool view = pictures::View::Parse(args[i]).has_value();
         bool size = pictures::ParseSize(args[i]).has_value();
-        if (!view && !size)
+        pictures::RenderOptions scratch;
+        if (!view && !size && args[i].find('=') != std::string::npos && !pictures::ParseRenderOption(args[i], scratch))
+            return "'" + args[i] + "' is not an option exposure=E (0.1 to 10), rocket=H (1 to 200 m) or label=TEXT";
+        if (!view && !size && args[i].find('=') == std::string::npos)
             return "'" + args[i] + "' is neither a view (side, front, top, iso, X,Y,Z:DX,DY,DZ) nor a size WxH";
     }
-    if (args.size() == 4 && pictures::ParseSize(args[2]))
-        return std::string("the view comes before the size (usage: render NAME FILE [VIEW] [WxH])");
+    int views = 0, sizes = 0;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (pictures::View::Parse(args[i])) {
+            if (sizes) return std::string("the view comes before the size (usage: render NAME FILE [VIEW] [WxH])");
+            ++views;
+        } else if (pictures::ParseSize(args[i])) {
+            ++sizes;
+        }
+    }
+    if (views > 1 || sizes > 1) return std::string("one view and one size at most (usage: render NAME FILE [VIEW] [WxH])");
     return std::nullopt;
 }
 
@@ -58,6 +69,7 @@ void RenderCommand(Session &s, const Invocation &c) {
     for (std::size_t i = 2; i < c.args.size(); ++i) {
         if (auto v = pictures::View::Parse(c.Arg(i))) view = *v;
         else if (auto size = pictures::ParseSize(c.Arg(i))) options.width = size->first, options.height = size->second;
+        else pictures::ParseRenderOption(c.Arg(i), options);
     }
     pictures::WritePng(RenderVessel(s, c.Arg(0), view, options).image, s.StageOutput(c.Arg(1)));
 }
@@ -142,13 +154,15 @@ void WriteText(const std::string &path, const std::string &text) {
 
 const Registration kCommands[] = {
     Registration{{"render",
-                  {Param::Word("NAME"), Param::Word("FILE"), Param::Word("VIEW").Optional(),
-                   Param::Word("WxH").Optional()},
+                  {Param::Word("NAME"), Param::Word("FILE"), Param::Words("[VIEW] [WxH] [OPTION=VALUE]")},
                   "Draws the vessel and every vessel attached below it as PNG (written when\n"
                   "the run succeeds): meshes posed by their animations, lit by the Sun (a\n"
-                  "fixed dim light at night), on the ground; floodlights as marks, lit ones\n"
+                  "fixed light at night), on the ground; floodlights as marks, lit ones\n"
                   "with their beams. VIEW: side, front, top, iso (default) or a camera\n"
-                  "X,Y,Z:DX,DY,DZ in the vessel's frame; size default 1200x800.",
+                  "X,Y,Z:DX,DY,DZ in the vessel's frame; size default 1200x800. Options:\n"
+                  "exposure=E brightens what is lit E times (0.1 to 10), rocket=H stands a\n"
+                  "rocket-sized marker H m tall at the launch point (x = z = 0),\n"
+                  "label=TEXT writes a caption (underscores become blanks).",
                   RenderCommand, CheckRender}},
     Registration{{"plot", {Param::Word("CSV"), Param::Word("FILE")},
                   "Plots a timeline CSV (as --timeline writes it) into FILE, PNG or SVG\n"

@@ -290,7 +290,8 @@ std::string ReadableHud(const json &h) {
     std::ostringstream s;
     s << "HUD of " << Str(h, "vessel");
     const json drawn = h.value("drawn", json::array());
-    if (drawn.empty()) s << ": nothing drawn\n";
+    const json pad = h.value("sketchpad", json::array());
+    if (drawn.empty() && pad.empty()) s << ": nothing drawn\n";
     else s << ":\n";
     for (const json &t : drawn) {
         const json font = t.value("font", json::object());
@@ -298,6 +299,17 @@ std::string ReadableHud(const json &h) {
           << font.value("height", 0) << " px " << Str(font, "face") << ", colour " << Str(t, "color") << ", "
           << Str(t, "alignment") << "\n";
     }
+    for (const json &t : pad) {
+        const json font = t.value("font", json());
+        unsigned c = t.value("color", 0u);
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        s << "  \"" << Str(t, "text") << "\" at (" << t.value("x", 0) << ", " << t.value("y", 0)
+          << ") on the Sketchpad, ";
+        if (font.is_object()) s << font.value("height", 0) << " px " << Str(font, "face") << ", ";
+        s << "colour " << colour << "\n";
+    }
+    if (h.contains("deviceContext") && !h["deviceContext"].get<bool>()) s << "  (the Sketchpad had no device context)\n";
     if (h.contains("restored")) {
         bool ok = true;
         const json &r = h["restored"];

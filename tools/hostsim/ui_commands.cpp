@@ -47,14 +47,19 @@ struct HudArgs {
     std::string vessel;
     int width = 0, height = 0;
     COLORREF color = RGB(0, 255, 0);
+    bool deviceContext = true;
 };
 
-std::optional<HudArgs> ParseHud(const std::vector<std::string> &args, std::string *fault) {
+std::optional<HudArgs> ParseHud(std::vector<std::string> args, std::string *fault) {
     HudArgs h;
+    if (!args.empty() && args.back() == "--no-dc") {
+        h.deviceContext = false;
+        args.pop_back();
+    }
     std::size_t i = 0;
     if (!args.empty() && !IsInteger(args[0])) h.vessel = args[i++];
     if (args.size() - i < 2 || args.size() - i > 3) {
-        *fault = "usage: hud [NAME] W H [RRGGBB]";
+        *fault = "usage: hud [NAME] W H [RRGGBB] [--no-dc]";
         return std::nullopt;
     }
     auto w = ParseInteger(args[i]), hh = ParseInteger(args[i + 1]);
@@ -270,13 +275,14 @@ const Registration kCommands[] = {
                   },
                   [](const std::vector<std::string> &a) { return CheckPictureOption(a, 0); }, "show [--png FILE]"}},
     Registration{{"hud", {Param::Words("ARGS")},
-                  "hud [NAME] W H [RRGGBB]: draws the vessel's HUD (default: the focus vessel) on a W x H "
-                  "surface with that text colour (default 00FF00) and prints what was drawn and whether the "
-                  "surface's state was restored.",
+                  "hud [NAME] W H [RRGGBB] [--no-dc]: draws the vessel's HUD (default: the focus vessel) on a "
+                  "W x H surface with that text colour (default 00FF00) and prints what was drawn and whether "
+                  "the surface's state was restored; --no-dc: the Sketchpad has no device context (as on a "
+                  "graphics client without GDI), so the HDC callback is never called.",
                   [](Session &s, const Invocation &c) {
                       std::string fault;
                       HudArgs h = *ParseHud(c.args, &fault);
-                      json r = hostui::DrawHud(s.host(), h.vessel, h.width, h.height, h.color);
+                      json r = hostui::DrawHud(s.host(), h.vessel, h.width, h.height, h.color, h.deviceContext);
                       if (s.Readable()) s.out() << ReadableHud(r);
                       else Print(s, r);
                   },

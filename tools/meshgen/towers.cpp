@@ -2,6 +2,8 @@
 
 #include "geometry.h"
 
+#include "main_tower/NightLights.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -169,6 +171,28 @@ std::vector<MeshGroup> Platform(int number, const Hinge &h, double y, int tiles)
     return g;
 }
 
+// The masts that carry the six floodlights: for each light a footing, a
+// mast from the ground up to just below the lamp, set back from it against
+// its beam so that the lamp sits on the mast's front, and a cross-arm under
+// the lamp. The lamps' places are the module's light table.
+std::vector<MeshGroup> FloodlightMasts() {
+    std::vector<MeshGroup> g;
+    for (int i = 0; i < NIGHT_LIGHT_COUNT; ++i) {
+        const VECTOR3 lamp = NIGHT_LIGHTS[i].pos;
+        VECTOR3 back = _V(-NIGHT_LIGHTS[i].dir.x, 0, -NIGHT_LIGHTS[i].dir.z);
+        back = unit(back);
+        const VECTOR3 foot = _V(lamp.x, kPad, lamp.z) + back * 0.9;
+        const VECTOR3 top = _V(foot.x, lamp.y - 0.5, foot.z);
+        const VECTOR3 across = crossp(back, _V(0, 1, 0));
+        g.push_back(BoxGroup(Label("FloodMast%d_Footing", i + 1), CONCRETE,
+                             AxisBox(_V(foot.x - 1.6, kPad, foot.z - 1.6), _V(foot.x + 1.6, kPad + 0.8, foot.z + 1.6))));
+        g.push_back(BoxGroup(Label("FloodMast%d_Mast", i + 1), STEEL, Beam(_V(foot.x, kPad + 0.8, foot.z), top, 0.9)));
+        g.push_back(BoxGroup(Label("FloodMast%d_Arm", i + 1), STEEL,
+                             Beam(top - across * 2.2 - back * 0.3, top + across * 2.2 - back * 0.3, 0.4)));
+    }
+    return g;
+}
+
 // ---------------------------------------------------------------------------
 // Mobile tower (z up)
 
@@ -301,6 +325,9 @@ MeshData BuildMainTower() {
     for (MeshGroup &g : Platform(1, kHinge12, 61.5, 16)) m.groups.push_back(std::move(g));
     for (MeshGroup &g : Platform(2, kHinge12, 64.5, 17)) m.groups.push_back(std::move(g));
     for (MeshGroup &g : Platform(3, kHinge3, 67.5, 11)) m.groups.push_back(std::move(g));
+    // Groups added since the platforms' numbers were fixed come after them,
+    // so that every animated group keeps its number.
+    for (MeshGroup &g : FloodlightMasts()) m.groups.push_back(std::move(g));
     return m;
 }
 

@@ -1,5 +1,7 @@
 #include "Render.h"
 
+#include <cairo.h>
+
 #include "files/Files.h"
 #include "Host.h"
 #include "trace/trace.h"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -53,6 +56,7 @@ struct GroupPose {
 };
 
 constexpr double kDeg = 0.017453292519943295;
+constexpr double kPi = 3.14159265358979323846;
 // Height above the ground [m] from which a part counts as standing.
 constexpr double kStanding = 1.5;
 
@@ -219,7 +223,7 @@ void Axes(Camera &c, VECTOR3 forward) {
     c.u = crossp(c.f, c.r);
 }
 
-Camera MakeCamera(const Scene &scene, const View &view, int w, int h) {
+Camera MakeCamera(const Scene &scene, const View &view, int w, int h, double rocketTop) {
     Camera c;
     c.w = w;
     c.h = h;
@@ -237,6 +241,7 @@ Camera MakeCamera(const Scene &scene, const View &view, int w, int h) {
     default: Axes(c, _V(-1, -0.75, -0.9)); break;
     }
     VECTOR3 lo = scene.fitMin, hi = scene.fitMax;
+    hi.y = std::max(hi.y, rocketTop);  // the marker is framed with the rest
     double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
     for (int k = 0; k < 8; ++k) {
         VECTOR3 p = _V(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z);
@@ -280,11 +285,13 @@ Lighting LightingOf(const Scene &scene) {
     double e = scene.sunElevationDeg;
     if (e > 0) {
         l.dir = scene.sun;
-        l.ambient = 0.55;
-        l.diffuse = 0.6;
-        // The low Sun is warmer and the sky with it.
+        // The low Sun is warmer and the sky with it. Its grazing light
+        // hardly falls on the ground or the decks: the sky's light makes up
+        // for it, as a camera's exposure would, so that a dusk picture reads.
         double low = std::clamp(1.0 - e / 12.0, 0.0, 1.0);
-        l.tint[0] = 1.0, l.tint[1] = Mix(1.0, 0.86, low), l.tint[2] = Mix(1.0, 0.7, low);
+        l.ambient = Mix(0.55, 0.8, low);
+        l.diffuse = 0.6;
+        l.tint[0] = 1.0, l.tint[1] = Mix(1.0, 0.9, low), l.tint[2] = Mix(1.0, 0.8, low);
         double day[3] = {0.55, 0.72, 0.92}, dusk[3] = {0.36, 0.45, 0.66};
         double dayLow[3] = {0.78, 0.86, 0.95}, duskLow[3] = {0.96, 0.66, 0.42};
         for (int i = 0; i < 3; ++i) {
@@ -292,10 +299,11 @@ Lighting LightingOf(const Scene &scene) {
             l.skyLow[i] = Mix(dayLow[i], duskLow[i], low);
         }
     } else {
-        // Night: a fixed dim light from above, so that the shapes still read.
+        // Night: a fixed light from above, as a night view's exposure would
+        // give it, so that the structure still reads against the dark sky.
         l.dir = unit(_V(0.45, 0.8, 0.4));
-        l.ambient = 0.22;
-        l.diffuse = 0.35;
+        l.ambient = 0.45;
+        l.diffuse = 0.45;
         l.tint[0] = 0.8, l.tint[1] = 0.85, l.tint[2] = 1.0;
         double sky[3] = {0.04, 0.05, 0.12}, low[3] = {0.12, 0.12, 0.22};
         for (int i = 0; i < 3; ++i) l.sky[i] = sky[i], l.skyLow[i] = low[i];
@@ -372,13 +380,63 @@ void Line(Buffers &b, double x0, double y0, double x1, double y1, double width, 
     }
 }
 
+// A twelve-sided column of the given height on the ground at x = z = 0.
+std::vector<Triangle> RocketMarker(const Scene &scene, double height) {
+    std::vector<Triangle> t;
+    const int sides = 12;
+    const double radius = height / 30.0, y0 = scene.groundY, y1 = scene.groundY + height;
+    auto at = [&](int k, double y) {
+        double a = 2 * kPi * k / sides;
+        return _V(radius * std::cos(a), y, radius * std::sin(a));
+    };
+    const VECTOR3 tip = _V(0, y1 + radius * 1.5, 0);
+    for (int k = 0; k < sides; ++k) {
+        VECTOR3 a0 = at(k, y0), a1 = at(k + 1, y0), b0 = at(k, y1), b1 = at(k + 1, y1);
+        t.push_back({{a0, a1, b1}, 0.95, 0.95, 0.93, -1});
+        t.push_back({{a0, b1, b0}, 0.95, 0.95, 0.93, -1});
+        t.push_back({{b0, b1, tip}, 0.85, 0.3, 0.2, -1});
+    }
+    return t;
+}
+
+// The caption: dark-backed white text in the top left corner, in DejaVu
+// Sans (Debian: fonts-dejavu-core) at a size that follows the picture's.
+void Caption(Image &image, const std::string &text) {
+    cairo_surface_t *surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char *>(image.pixels.data()), CAIRO_FORMAT_RGB24, image.width, image.height,
+        image.width * 4);
+    cairo_t *cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    const double size = std::clamp(image.height / 22.0, 10.0, 40.0);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    const double pad = size * 0.45;
+    cairo_set_source_rgba(cr, 0.05, 0.05, 0.08, 0.72);
+    cairo_rectangle(cr, pad * 0.6, pad * 0.6, e.x_advance + 2 * pad, size + 2 * pad);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, pad * 0.6 + pad, pad * 0.6 + pad + size * 0.8);
+    cairo_show_text(cr, text.c_str());
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    for (Rgb &p : image.pixels) p |= 0xFF000000u;  // RGB24 leaves the top byte undefined
+}
+
 }  // namespace
 
 Rendering Render(const Scene &scene, const View &view, const RenderOptions &options) {
     const int ss = std::max(1, options.supersample);
     const int W = options.width * ss, H = options.height * ss;
-    const Camera cam = MakeCamera(scene, view, W, H);
-    const Lighting light = LightingOf(scene);
+    const double rocketTop = options.rocketHeight > 0 ? scene.groundY + options.rocketHeight * 1.08 : -1e300;
+    const Camera cam = MakeCamera(scene, view, W, H, rocketTop);
+    Lighting light = LightingOf(scene);
+    light.ambient *= options.exposure;
+    light.diffuse *= options.exposure;
+    for (double &g : light.ground) g *= options.exposure;
+    std::vector<Triangle> marker;
+    if (options.rocketHeight > 0) marker = RocketMarker(scene, options.rocketHeight);
     const double inf = std::numeric_limits<double>::infinity();
 
     Buffers b{W, H, std::vector<float>(static_cast<std::size_t>(W) * H, -std::numeric_limits<float>::infinity()),
@@ -411,7 +469,8 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
         }
     }
 
-    for (const Triangle &t : scene.triangles) {
+    for (const std::vector<Triangle> *list : {&scene.triangles, static_cast<const std::vector<Triangle> *>(&marker)})
+    for (const Triangle &t : *list) {
         Projected v[3] = {Project(cam, t.p[0]), Project(cam, t.p[1]), Project(cam, t.p[2])};
         if (!v[0].ok || !v[1].ok || !v[2].ok) continue;
         VECTOR3 n = crossp(t.p[1] - t.p[0], t.p[2] - t.p[0]);
@@ -455,7 +514,27 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
             out.items[static_cast<std::size_t>(y) * options.width + x] =
                 b.item[static_cast<std::size_t>(y * ss + ss / 2) * W + x * ss + ss / 2];
         }
+    if (!options.label.empty()) Caption(out.image, options.label);
     return out;
+}
+
+bool ParseRenderOption(const std::string &text, RenderOptions &options) {
+    std::size_t eq = text.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = text.substr(0, eq), value = text.substr(eq + 1);
+    if (key == "label") {
+        if (value.empty()) return false;
+        options.label = value;
+        std::replace(options.label.begin(), options.label.end(), '_', ' ');
+        return true;
+    }
+    char *end = nullptr;
+    double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end || !std::isfinite(v)) return false;
+    if (key == "exposure" && v >= 0.1 && v <= 10) options.exposure = v;
+    else if (key == "rocket" && v >= 1 && v <= 200) options.rocketHeight = v;
+    else return false;
+    return true;
 }
 
 }  // namespace pictures

@@ -103,7 +103,21 @@ struct RenderOptions {
     int width = 1200, height = 800;
     int supersample = 2;     // samples per pixel along each axis
     bool lightMarks = true;  // floodlights as marks, lit ones with their beams
+    // Brightness of everything lit (meshes and ground; not the sky), as a
+    // camera's exposure: 1 as the light gives it, 2 twice as bright.
+    double exposure = 1.0;
+    // A caption in the picture's top left corner; none when empty.
+    std::string label;
+    // When > 0: a rocket-sized marker, a white column this many metres tall
+    // (a fifteenth of that across), standing on the ground at the first
+    // vessel's x = z = 0, where the main tower's launch point is.
+    double rocketHeight = 0.0;
 };
+
+// The render command's extra arguments "exposure=E" (0.1 to 10),
+// "label=TEXT" (underscores become blanks) and "rocket=H" (1 to 200 m) into
+// options; false for any other text, or a value out of its range.
+bool ParseRenderOption(const std::string &text, RenderOptions &options);
 
 struct Rendering {
     Image image;

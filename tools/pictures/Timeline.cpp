@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -112,15 +113,26 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const VESSEL *InterfaceOf(hostsim::Host &host, const std::string &name) {
-    OBJHANDLE h = host.FindVessel(name);
-    return h ? host.Interface(h) : nullptr;
-}
+// A source's vessel, found by its name; the handle is kept while it names a
+// live vessel (a handle is never given twice, so a vessel deleted and made
+// again under the name is found again by the name).
+struct Tracked {
+    std::string name;
+    OBJHANDLE handle = nullptr;
+    OBJHANDLE Handle(hostsim::Host &host) {
+        if (!handle || !host.Interface(handle)) handle = host.FindVessel(name);
+        return handle;
+    }
+    const VESSEL *Interface(hostsim::Host &host) {
+        OBJHANDLE h = Handle(host);
+        return h ? host.Interface(h) : nullptr;
+    }
+};
 
 struct MainTowerSource : TimelineRecorder::Source {
-    std::string name;
+    Tracked vessel;
     void Sample(hostsim::Host &host, double, std::vector<double> &row) override {
-        const VESSEL *v = InterfaceOf(host, name);
+        const VESSEL *v = vessel.Interface(host);
         for (UINT i = 0; i < 3; ++i) row.push_back(v && i < host.AnimationCount(v->GetHandle()) ? v->GetAnimation(i) : kNaN);
         if (!v) {
             row.push_back(kNaN);
@@ -133,30 +145,32 @@ struct MainTowerSource : TimelineRecorder::Source {
     }
 };
 
-// The mobile tower's "CURSTATE" values (target, position, reported, speed) in
-// a scenario text, as it saved them.
-bool SavedRailState(const std::string &scenario, const std::string &vessel, double out[4]) {
-    std::istringstream in(scenario);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t start = line.find_first_not_of(" \t");
-        std::string text = start == std::string::npos ? "" : line.substr(start);
-        if (!inside) {
-            inside = text.size() > vessel.size() && text.compare(0, vessel.size(), vessel) == 0 &&
-                     text[vessel.size()] == ':';
-            continue;
+// The mobile tower's "CURSTATE" values (target, position, reported, speed)
+// among the lines its module writes for it, as it saved them.
+bool SavedRailState(const std::string &lines, double out[4]) {
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        std::size_t start = lines.find_first_not_of(" \t", at);
+        if (start < end && lines.compare(start, 8, "CURSTATE") == 0) {
+            const char *p = lines.c_str() + start + 8;
+            for (int i = 0; i < 4; ++i) {
+                char *next = nullptr;
+                double v = std::strtod(p, &next);
+                if (next == p) return false;
+                out[i] = v;
+                p = next;
+            }
+            return true;
         }
-        if (text == "END") return false;
-        if (text.compare(0, 8, "CURSTATE") == 0)
-            return std::sscanf(text.c_str() + 8, "%lf%lf%lf%lf", &out[0], &out[1], &out[2], &out[3]) == 4;
+        at = end + 1;
     }
     return false;
 }
 
 struct MobileTowerSource : TimelineRecorder::Source {
-    std::string name;
+    Tracked vessel;
     double lastPos = kNaN;
     bool first = true;
 
@@ -180,9 +194,11 @@ struct MobileTowerSource : TimelineRecorder::Source {
     }
 
     void Sample(hostsim::Host &host, double dt, std::vector<double> &row) override {
-        const VESSEL *v = InterfaceOf(host, name);
+        const VESSEL *v = vessel.Interface(host);
         double saved[4] = {kNaN, kNaN, kNaN, kNaN};
-        if (v) SavedRailState(host.ScenarioText(), name, saved);
+        // The target and the saved speed are the module's own: only its save
+        // tells them. Its lines alone, not the scenario's (every vessel's).
+        if (v) SavedRailState(host.ModuleStateLines(v->GetHandle()), saved);
         double pos = saved[1];
         if (v) PlacedPosition(host, *v, pos);
         // The saved speed has two decimals; the change of position gives it
@@ -205,9 +221,9 @@ struct MobileTowerSource : TimelineRecorder::Source {
 };
 
 struct SunSource : TimelineRecorder::Source {
-    std::string name;
+    Tracked vessel;
     void Sample(hostsim::Host &host, double, std::vector<double> &row) override {
-        OBJHANDLE h = host.FindVessel(name);
+        OBJHANDLE h = vessel.Handle(host);
         row.push_back(h ? host.SunElevationDeg(h) : kNaN);
     }
 };
@@ -232,13 +248,13 @@ TimelineRecorder::TimelineRecorder(hostsim::Host &host) : host_(host) {
         std::string cls = ClassName(d.value("class", std::string()));
         if (cls == "ZelmarGRVKtower1") {
             auto s = std::make_unique<MainTowerSource>();
-            s->name = name;
+            s->vessel.name = name;
             for (const char *c : {".platform1", ".platform2", ".platform3", ".lights_on"})
                 data_.columns.push_back(column + c);
             sources_.push_back(std::move(s));
         } else if (cls == "ZelmarGRVKtower2") {
             auto s = std::make_unique<MobileTowerSource>();
-            s->name = name;
+            s->vessel.name = name;
             for (const char *c : {".platforms", ".rail_pos_m", ".rail_target_m", ".rail_speed_mps"})
                 data_.columns.push_back(column + c);
             sources_.push_back(std::move(s));
@@ -250,7 +266,7 @@ TimelineRecorder::TimelineRecorder(hostsim::Host &host) : host_(host) {
     if (sunFrom.empty() && !host.VesselNames().empty()) sunFrom = host.VesselNames().front();
     if (!sunFrom.empty()) {
         auto s = std::make_unique<SunSource>();
-        s->name = sunFrom;
+        s->vessel.name = sunFrom;
         data_.columns.push_back("sun_elevation_deg");
         sources_.push_back(std::move(s));
     }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The API check of a built module DLL:
 #
-#   api_check.sh READOBJ OBJDUMP DLL EXPORT-LIST KIND
+#   api_check.sh READOBJ OBJDUMP DLL EXPORT-LIST KIND [MACHINE]
 #
-# KIND main or mobile. Fails, naming what is wrong, when the DLL
-#  - is not a 32-bit x86 DLL;
-#  - imports from Orbiter.exe a name that is not in EXPORT-LIST (the names the
-#    2016 simulator's executable exports): such a module fails to load there;
+# KIND main or mobile; MACHINE x86 (the default) or x64. Fails, naming what
+# is wrong, when the DLL
+#  - is not a DLL of MACHINE: a 32-bit x86 PE32 image, or a 64-bit x64 PE32+;
+#  - imports from Orbiter.exe a name that is not in EXPORT-LIST (the names one
+#    edition of the simulator's executable exports): such a module fails to
+#    load there;
 #  - imports from a DLL other than Orbiter.exe and those of every Windows
 #    (msvcrt, kernel32, user32, gdi32, version, comctl32);
 #  - does not export exactly the module entry points of its kind;
@@ -16,21 +18,28 @@
 #    or imports atexit/_onexit: the entry point is the SDK glue's DllMain,
 #    which runs no C runtime start-up.
 set -uo pipefail
-readobj=$1 objdump=$2 dll=$3 list=$4 kind=$5
+readobj=$1 objdump=$2 dll=$3 list=$4 kind=$5 machine=${6:-x86}
 fail=0
 problem() { echo "$(basename "$dll"): $*"; fail=1; }
 
 headers=$("$readobj" --file-headers "$dll") || { echo "cannot read $dll"; exit 1; }
-grep -q 'Machine: IMAGE_FILE_MACHINE_I386' <<<"$headers" || problem "not an x86 (i386) image"
+case $machine in
+  x86)
+    grep -q 'Machine: IMAGE_FILE_MACHINE_I386' <<<"$headers" || problem "not an x86 (i386) image"
+    grep -q 'Magic: 0x10B' <<<"$headers" || problem "not a PE32 (32-bit) image" ;;
+  x64)
+    grep -q 'Machine: IMAGE_FILE_MACHINE_AMD64' <<<"$headers" || problem "not an x64 (AMD64) image"
+    grep -q 'Magic: 0x20B' <<<"$headers" || problem "not a PE32+ (64-bit) image" ;;
+  *) echo "unknown machine $machine"; exit 2 ;;
+esac
 grep -q 'IMAGE_FILE_DLL' <<<"$headers" || problem "not a DLL"
-grep -q 'Magic: 0x10B' <<<"$headers" || problem "not a PE32 (32-bit) image"
 
 imports=$("$readobj" --coff-imports "$dll" | awk '/^  Name:/ {dll=$2} /Symbol:/ {print dll "\t" $2}')
 orbiter=$(awk -F'\t' 'tolower($1) == "orbiter.exe" {print $2}' <<<"$imports" | sort -u)
 [ -n "$orbiter" ] || problem "imports nothing from Orbiter.exe"
 unknown=$(comm -23 <(echo "$orbiter") <(grep -v '^#' "$list" | sort -u))
 if [ -n "$unknown" ]; then
-  problem "imports from Orbiter.exe names the 2016 simulator does not export:"
+  problem "imports from Orbiter.exe names that the simulator of $(basename "$list") does not export:"
   sed 's/^/    /' <<<"$unknown"
 fi
 others=$(awk -F'\t' 'tolower($1) != "orbiter.exe" {print $1}' <<<"$imports" | sort -u | tr '\n' ' ')

@@ -79,6 +79,9 @@ struct File {
     size_t next = 0;                 // scenario input: the next line
     std::vector<char> lineBuf;       // oapiReadScenario_nextline's buffer
     std::string out;                 // output text
+    // Scenario output: only the module's own lines (VESSEL2's default save
+    // writes nothing into it).
+    bool moduleLinesOnly = false;
 };
 
 File *NewFile(File::Kind kind);

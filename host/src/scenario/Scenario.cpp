@@ -351,13 +351,14 @@ void DefaultParseLine(Vessel *v, const char *cline, VESSELSTATUS2 *st) {
                  line.c_str(), why.c_str());
         } else if (v) {
             // Of two readable lines the last counts; the one it replaces is
-            // kept, and written before the host's own line, so that the same
-            // one counts after a reload.
-            if (v->attachPending) {
+            // kept in its place, written before the host's own line, so that
+            // the same one counts after a reload. The line that counts holds
+            // its place among the kept ones until the attachment is made.
+            if (v->attachPending)
                 Logf("Warning: vessel %s: \"%s\" replaced by a later \"%s\"; it is kept and saved as read",
                      v->Name(), v->attachLine.c_str(), line.c_str());
-                v->kept[SLOT_ATTACHED].push_back(v->attachLine);
-            }
+            v->kept[SLOT_ATTACHED].push_back(line);
+            v->attachKept = v->kept[SLOT_ATTACHED].size() - 1;
             v->attachPending = true;
             v->attachC = c;
             v->attachP = p;

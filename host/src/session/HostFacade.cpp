@@ -63,6 +63,10 @@ void Host::LoadScenario(const std::string &pathOrName) {
 
 std::string Host::ScenarioText() { return host::BuildScenarioText(); }
 
+std::string Host::ModuleStateLines(OBJHANDLE hVessel) { return host::ModuleStateLines(host::VesselOf(hVessel)); }
+
+std::uint64_t Host::SaveStateCalls() const { return impl->session.saveStateCalls; }
+
 void Host::SaveScenario(const std::string &path) {
     std::string text = ScenarioText();
     std::string tmp = path + ".tmp";

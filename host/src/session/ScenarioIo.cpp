@@ -33,11 +33,13 @@ static void ResolveAttachments(const std::vector<Vessel *> &vessels) {
             why = p->name + " has no point for a child with index " + std::to_string(v->attachP);
         else if (!Attach(p, p->toChild[v->attachP].get(), v, v->toParent[v->attachC].get()))
             why = "the attachment was refused";
+        // The line stays kept in its place when it could not be followed;
+        // made, the attachment is written by the host.
         if (!why.empty()) {
-            if (!v->verbatim) {
+            if (!v->verbatim)
                 Logf("Warning: vessel %s: \"%s\" not attached: %s", v->Name(), v->attachLine.c_str(), why.c_str());
-                v->kept[SLOT_ATTACHED].push_back(v->attachLine);
-            }
+        } else if (v->attachKept < v->kept[SLOT_ATTACHED].size()) {
+            v->kept[SLOT_ATTACHED].erase(v->kept[SLOT_ATTACHED].begin() + (long)v->attachKept);
         }
     }
 }
@@ -270,6 +272,7 @@ static void SaveVessel(Vessel *v, std::string &out) {
         f->path = g_session->scnPath;
         if (VESSEL2 *cb = Callbacks(v)) {
             CallScope scope(v);
+            ++g_session->saveStateCalls;
             cb->clbkSaveState(f);
         } else {
             DefaultSaveLines(v, f);
@@ -278,6 +281,27 @@ static void SaveVessel(Vessel *v, std::string &out) {
         FreeFile(f);
     }
     out += "END\n";
+}
+
+std::string ModuleStateLines(Vessel *v) {
+    VESSEL2 *cb = Callbacks(v);
+    if (!cb || v->verbatim) return std::string();
+    File *f = NewFile(File::SCENARIO_OUT);
+    f->mode = FILE_OUT;
+    f->path = g_session->scnPath;
+    f->moduleLinesOnly = true;
+    std::string lines;
+    try {
+        CallScope scope(v);
+        ++g_session->saveStateCalls;
+        cb->clbkSaveState(f);
+        lines.swap(f->out);
+    } catch (...) {
+        FreeFile(f);
+        throw;
+    }
+    FreeFile(f);
+    return lines;
 }
 
 std::string BuildScenarioText() {

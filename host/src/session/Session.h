@@ -20,6 +20,7 @@ namespace host {
 
 struct Session {
     std::string root;
+    std::uint64_t saveStateCalls = 0;  // clbkSaveState calls made
     std::vector<std::string> log;
     std::ostream *logOut = nullptr;
     bool simStarted = false;
@@ -72,6 +73,8 @@ void DestroyVessel(Vessel *v);
 // Scenario reading and writing (ScenarioIo.cpp).
 void LoadScenarioFile(const std::string &pathOrName);
 std::string BuildScenarioText();
+// The module's own lines of the vessel's save (ScenarioIo.cpp).
+std::string ModuleStateLines(Vessel *v);
 
 #pragma GCC visibility pop
 

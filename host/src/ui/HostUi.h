@@ -67,13 +67,17 @@ nlohmann::json Key(hostsim::Host &host, const std::string &vessel, const std::st
 // ---------------------------------------------------------------------------
 // HUD
 
-// `hud [NAME] W H [RRGGBB]`: draws the vessel's HUD (vessel "" = focus) on a
-// W x H surface whose text colour is color (0x00BBGGRR): the Sketchpad
-// callback first and, for a VESSEL3 or later vessel only when it returns
-// false, the HDC callback. Returns what was drawn (texts with font, colour,
-// alignment, position), the fonts created, and whether the surface's state
-// was restored.
-nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color);
+// `hud [NAME] W H [RRGGBB] [--no-dc]`: draws the vessel's HUD (vessel "" =
+// focus) on a W x H surface whose text colour is color (0x00BBGGRR): the
+// Sketchpad callback first and, for a VESSEL3 or later vessel only when it
+// returns false and the pad has a device context, the HDC callback. Without
+// deviceContext the pad has none (GetDC answers null, as on a graphics client
+// that does not draw with GDI). Returns what was drawn through the device
+// context ("drawn") and through the pad ("sketchpad": texts with font,
+// colour, alignment, position), the fonts left unreleased, and whether the
+// device context's and the pad's state were restored.
+nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color,
+                       bool deviceContext = true);
 
 // ---------------------------------------------------------------------------
 // MFDs: the modes of the scenario's BEGIN_MFD blocks (Left, Right, 3 ... 12;

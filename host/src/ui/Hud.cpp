@@ -32,37 +32,6 @@ Surface *SurfaceOf(SURFHANDLE s) {
     return g_surfaces.count(p) ? p : nullptr;
 }
 
-// The pad handed to the Sketchpad callback. Its own drawing is noted apart
-// from the device context's, with its own colour and alignment.
-class RecordingSketchpad : public oapi::Sketchpad {
-public:
-    explicit RecordingSketchpad(Surface *s) : oapi::Sketchpad(s), surface(s) {}
-
-    DWORD SetTextColor(DWORD col) override {
-        DWORD old = color;
-        color = col;
-        return old;
-    }
-    void SetTextAlign(TAlign_horizontal tah, TAlign_vertical tav) override {
-        h = tah;
-        v = tav;
-    }
-    bool Text(int x, int y, const char *str, int len) override {
-        texts.push_back({{"x", x}, {"y", y}, {"text", str && len > 0 ? std::string(str, len) : std::string()},
-                         {"color", color}, {"halign", static_cast<int>(h)}, {"valign", static_cast<int>(v)}});
-        return true;
-    }
-    HDC GetDC() override { return surface && g_surfaces.count(surface) ? surface->dc.Handle() : nullptr; }
-
-    Surface *surface;
-    DWORD color = 0;
-    TAlign_horizontal h = LEFT;
-    TAlign_vertical v = TOP;
-    nlohmann::json texts = nlohmann::json::array();
-};
-
-std::set<oapi::Sketchpad *> g_pads;
-
 // A font made by oapiCreateFont: what was asked for, for the pads to note.
 class HostFont : public oapi::Font {
 public:
@@ -77,6 +46,58 @@ public:
 
 std::set<oapi::Font *> g_fonts;
 
+// The pad handed to the Sketchpad callback. Its own drawing is noted apart
+// from the device context's, with its own font, colour and alignment, which
+// start as the surface's (the HUD colour, no font, left and top). Without a
+// device context it stands for a graphics client that does not draw with
+// GDI: GetDC answers null and the HDC callback is never called.
+class RecordingSketchpad : public oapi::Sketchpad {
+public:
+    RecordingSketchpad(Surface *s, bool deviceContext, DWORD hudColour)
+        : oapi::Sketchpad(s), surface(s), deviceContext(deviceContext), color(hudColour), startColor(hudColour) {}
+
+    oapi::Font *SetFont(oapi::Font *f) const override {
+        oapi::Font *old = font;
+        font = f;
+        return old;
+    }
+    DWORD SetTextColor(DWORD col) override {
+        DWORD old = color;
+        color = col;
+        return old;
+    }
+    void SetTextAlign(TAlign_horizontal tah, TAlign_vertical tav) override {
+        h = tah;
+        v = tav;
+    }
+    bool Text(int x, int y, const char *str, int len) override {
+        nlohmann::json t = {{"x", x}, {"y", y}, {"text", str && len > 0 ? std::string(str, len) : std::string()},
+                            {"color", color}, {"halign", static_cast<int>(h)}, {"valign", static_cast<int>(v)}};
+        const HostFont *f = g_fonts.count(font) ? static_cast<const HostFont *>(font) : nullptr;
+        t["font"] = f ? nlohmann::json{{"face", f->face}, {"height", f->height}, {"proportional", f->prop},
+                                       {"style", f->style}}
+                      : nlohmann::json(nullptr);
+        texts.push_back(t);
+        return true;
+    }
+    HDC GetDC() override {
+        return deviceContext && surface && g_surfaces.count(surface) ? surface->dc.Handle() : nullptr;
+    }
+    // Font, colour and alignment as they were given.
+    bool Restored() const { return !font && color == startColor && h == LEFT && v == TOP; }
+
+    Surface *surface;
+    bool deviceContext;
+    mutable oapi::Font *font = nullptr;
+    DWORD color, startColor;
+    TAlign_horizontal h = LEFT;
+    TAlign_vertical v = TOP;
+    nlohmann::json texts = nlohmann::json::array();
+};
+
+std::set<oapi::Sketchpad *> g_pads;
+
+
 std::string Hex(COLORREF c) {
     char buf[16];
     std::snprintf(buf, sizeof(buf), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
@@ -85,7 +106,8 @@ std::string Hex(COLORREF c) {
 
 }  // namespace
 
-nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color) {
+nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color,
+                       bool deviceContext) {
     Bind(host);
     if (width <= 0 || height <= 0) throw hostsim::Error("the HUD surface needs a positive width and height");
     std::string name = VesselOrFocus(host, vessel);
@@ -105,7 +127,8 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
     const int mode = HUD_SURFACE;
 
     nlohmann::json dispatch;
-    RecordingSketchpad pad(surface.get());
+    RecordingSketchpad pad(surface.get(), deviceContext, color);
+    const std::set<oapi::Font *> fontsBefore = g_fonts;
     {
         host::VesselScope scope(hv);
         bool hdcCall = true;
@@ -125,7 +148,11 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
     out["color"] = Hex(color);
     out["dispatch"] = dispatch;
     out["sketchpad"] = pad.texts;
-    out["leakedFonts"] = surface->dc.LeakedFonts();
+    out["deviceContext"] = deviceContext;
+    out["sketchpadRestored"] = pad.Restored();
+    int leaked = surface->dc.LeakedFonts();
+    for (oapi::Font *f : g_fonts) leaked += fontsBefore.count(f) ? 0 : 1;
+    out["leakedFonts"] = leaked;
     return out;
 }
 
@@ -148,7 +175,7 @@ oapi::Sketchpad *oapiGetSketchpad(SURFHANDLE surf) {
     hostui::Surface *s = hostui::SurfaceOf(surf);
     oapi::Sketchpad *r = nullptr;
     if (s) {
-        r = new hostui::RecordingSketchpad(s);
+        r = new hostui::RecordingSketchpad(s, true, s->dc.initialColor);
         hostui::g_pads.insert(r);
     }
     HOST_TRACE("oapiGetSketchpad", host::CurrentVesselName(), {s ? "hud" : "invalid"},

@@ -13,7 +13,9 @@ VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) { vers
 
 void VESSEL2::clbkSetClassCaps(FILEHANDLE) {}
 void VESSEL2::clbkSaveState(FILEHANDLE scn) {
-    if (Vessel *v = Live(vessel)) host::DefaultSaveLines(v, host::FileOf(scn));
+    host::File *f = host::FileOf(scn);
+    if (f && f->moduleLinesOnly) return;
+    if (Vessel *v = Live(vessel)) host::DefaultSaveLines(v, f);
 }
 void VESSEL2::clbkLoadStateEx(FILEHANDLE scn, void *status) {
     if (Vessel *v = Live(vessel)) host::DefaultLoadLoop(v, host::FileOf(scn), static_cast<VESSELSTATUS2 *>(status));

@@ -161,6 +161,7 @@ public:
     // ATTACHED line waiting for all vessels to exist.
     bool attachPending = false;
     long long attachC = 0, attachP = 0;
+    std::size_t attachKept = 0;  // its place among the kept ATTACHED lines
     std::string attachParent, attachLine;
 
     std::vector<std::unique_ptr<host::Attachment>> toParent, toChild;
