@@ -27,9 +27,8 @@ log=$dir/hostsim-win.log
 mkdir -p "$dir"
 (
   cd "$here"
-  packages=(g++-mingw-w64-i686-posix llvm-14 python3 wine wine32:i386 unzip)
   . scripts/lib/packages.sh
-  ensure_packages "${packages[@]}"
+  ensure_packages "${HOSTSIM_WIN_PACKAGES[@]}"
   zip_file=$(ls dist/ZelmarGRVK-*-win32.zip 2>/dev/null | head -n 1 || true)
   [ -n "$zip_file" ] || scripts/windows.sh
   if [ ! -f "$dir/CMakeCache.txt" ]; then

@@ -17,6 +17,9 @@ BUILD_PACKAGES=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-d
 # fonts-dejavu-core: the fonts Wine is pinned to (windows/tests/wine-fonts.sh).
 WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip unzip
                   python3-markdown)
+# HOSTSIM_WIN_PACKAGES: Orbiter.exe, the stand-in host built with MinGW, run
+# under Wine (scripts/hostsim-win.sh, scripts/windows-runs.sh).
+HOSTSIM_WIN_PACKAGES=(g++-mingw-w64-i686-posix llvm-14 python3 wine wine32:i386 unzip)
 
 # The command line that installs the missing ones of PKG... ("" if none).
 install_command() {

@@ -246,7 +246,7 @@ nlohmann::json CloseDialog(hostsim::Host &host, const std::string &vessel) {
     return NewestOf(vessel) == d ? Describe(d) : nlohmann::json{{"open", false}};
 }
 
-nlohmann::json DrawHud(hostsim::Host &, const std::string &, int, int, COLORREF) { NotInThisBuild("hud"); }
+nlohmann::json DrawHud(hostsim::Host &, const std::string &, int, int, COLORREF, bool) { NotInThisBuild("hud"); }
 nlohmann::json OpenEditor(hostsim::Host &, const std::string &) { NotInThisBuild("editor"); }
 void CloseEditor() {}
 bool EditorOpen() { return false; }
