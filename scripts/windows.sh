@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Builds the two modules as 32-bit Windows DLLs for the 2016 simulator and the
-# release zip dist/ZelmarGRVK-<version>-win32.zip, laid out as the simulator's
-# root. Installs what is missing first (Debian packages, when run as root;
+# Builds the two modules as Windows DLLs and the release zips, laid out as the
+# simulator's root:
+#   dist/ZelmarGRVK-<version>-win32.zip  32-bit x86 DLLs, for Orbiter 2016 and
+#                                        the x86 edition of Orbiter 2024
+#   dist/ZelmarGRVK-<version>-win64.zip  64-bit x64 DLLs, for the x64 edition
+#                                        of Orbiter 2024
+# Installs what is missing first (Debian packages, when run as root;
 # otherwise prints the apt-get line to run).
 #
 #   scripts/windows.sh [--test]
 #
 # ORBITER_SDK_DIR, when set, names the Orbitersdk folder of a simulator
 # installation: the modules are then compiled against its headers and linked
-# against its libraries (build-win32-sdk/); otherwise against the project's
-# own SDK-shaped headers and libraries (build-win32/). --test also runs the
-# checks of the built DLLs (API check, load test under Wine).
+# against its libraries, for the machine its lib/orbiter.lib is made for
+# (build-win32-sdk/ or build-win64-sdk/, and that one zip); otherwise both,
+# against the project's own SDK-shaped headers and libraries (build-win32/,
+# build-win64/). --test also runs the checks of the built DLLs (API check,
+# load test under Wine).
 #
 # The meshes and the stand-in host (which the load test compares with) come
 # from the Linux build, made first by scripts/setup.sh when it is missing.
@@ -21,7 +27,7 @@ run_tests=0
 for a in "$@"; do
   case $a in
     --test) run_tests=1 ;;
-    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -31,50 +37,71 @@ ensure_packages "${WINDOWS_PACKAGES[@]}"
 [ -x build/root/hostsim ] && [ -d build/root/Meshes/Zelmar ] || scripts/setup.sh
 
 jobs=$(nproc)
-if [ -n "${ORBITER_SDK_DIR:-}" ]; then
-  dir=build-win32-sdk
-  sdk=(-DORBITER_SDK_DIR="$(realpath "$ORBITER_SDK_DIR")")
-else
-  dir=build-win32
-  sdk=(-DORBITER_SDK_DIR=)
-fi
-cmake -S . -B "$dir" --toolchain cmake/toolchains/i686-pc-windows-msvc.cmake \
-      -DCMAKE_BUILD_TYPE=Release "${sdk[@]}" >/dev/null
-cmake --build "$dir" -j"$jobs"
-if [ $run_tests = 1 ]; then
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs"
-fi
-
-# The release zip.
 version=$(sed -n 's/.*VALUE "ProductVersion", "\([0-9.]*\)".*/\1/p' resources/ZelmarGRVKtower.rc)
 [ -n "$version" ] || { echo "no ProductVersion in resources/ZelmarGRVKtower.rc" >&2; exit 1; }
-stage=$dir/stage
-rm -rf "$stage"
-cmake --install "$dir" --prefix "$stage" >/dev/null
-find "$stage/Scenarios" -type f ! -name '*.scn' -delete
-# How hostsim speaks of the towers is hostsim's: the simulator never reads it.
-find "$stage/Config" -type f -name '*.describe' -delete
-mkdir -p "$stage/Meshes/Zelmar" "$stage/Doc/ZelmarGRVK"
-cp build/root/Meshes/Zelmar/*.msh "$stage/Meshes/Zelmar/"
-# The manual (HTML with its pictures), the readme and the licence, with the
-# CRLF line ends of the player's system.
-scripts/manual.sh "$stage/Doc/ZelmarGRVK" build/manual-pictures
-grep -q "version $version," docs/ZelmarGRVK.txt || { echo "docs/ZelmarGRVK.txt does not name version $version" >&2; exit 1; }
-sed 's/$/\r/' docs/ZelmarGRVK.txt >"$stage/Doc/ZelmarGRVK.txt"
-sed 's/$/\r/' LICENSE >"$stage/Doc/ZelmarGRVK/LICENSE.txt"
-mkdir -p dist
-zip_file=dist/ZelmarGRVK-$version-win32.zip
-rm -f "$zip_file"
-(cd "$stage" && zip -q -r -X "../../$zip_file" Modules Config Meshes Scenarios Doc)
-echo "Release: $zip_file"
-listing=$(zip -sf "$zip_file" | grep '^  .*[^/]$' | sed 's/^  //')
-echo "$listing" | sed 's/^/  /'
-# The zip holds what the manual's list of files (for uninstalling) names,
-# and nothing else.
-tests/docs/release_files_check.sh docs/player.md <<<"$listing"
-if grep -v '^Scenarios/.*\.scn$' <<<"$listing" | grep -q '^Scenarios/'; then
-  echo "the zip's Scenarios/ holds more than scenarios" >&2; exit 1
-fi
-if [ $run_tests = 1 ]; then
-  tests/docs/manual_browser_test.sh "$zip_file" build/manual-screenshot.png
+
+# build_zip TARGET: builds (and with --test checks) one target, win32 or
+# win64, and makes its zip.
+build_zip() {
+  local target=$1 dir toolchain sdk
+  case $target in
+    win32) toolchain=cmake/toolchains/i686-pc-windows-msvc.cmake ;;
+    win64) toolchain=cmake/toolchains/x86_64-pc-windows-msvc.cmake ;;
+  esac
+  if [ -n "${ORBITER_SDK_DIR:-}" ]; then
+    dir=build-$target-sdk
+    sdk=(-DORBITER_SDK_DIR="$(realpath "$ORBITER_SDK_DIR")")
+  else
+    dir=build-$target
+    sdk=(-DORBITER_SDK_DIR=)
+  fi
+  cmake -S . -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release "${sdk[@]}" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  if [ $run_tests = 1 ]; then
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+  fi
+
+  local stage=$dir/stage
+  rm -rf "$stage"
+  cmake --install "$dir" --prefix "$stage" >/dev/null
+  find "$stage/Scenarios" -type f ! -name '*.scn' -delete
+  # How hostsim speaks of the towers is hostsim's: the simulator never reads it.
+  find "$stage/Config" -type f -name '*.describe' -delete
+  mkdir -p "$stage/Meshes/Zelmar" "$stage/Doc/ZelmarGRVK"
+  cp build/root/Meshes/Zelmar/*.msh "$stage/Meshes/Zelmar/"
+  # The manual (HTML with its pictures), the readme and the licence, with the
+  # CRLF line ends of the player's system.
+  scripts/manual.sh "$stage/Doc/ZelmarGRVK" build/manual-pictures
+  grep -q "version $version," docs/ZelmarGRVK.txt || { echo "docs/ZelmarGRVK.txt does not name version $version" >&2; exit 1; }
+  sed 's/$/\r/' docs/ZelmarGRVK.txt >"$stage/Doc/ZelmarGRVK.txt"
+  sed 's/$/\r/' LICENSE >"$stage/Doc/ZelmarGRVK/LICENSE.txt"
+  mkdir -p dist
+  local zip_file=dist/ZelmarGRVK-$version-$target.zip listing f
+  rm -f "$zip_file"
+  (cd "$stage" && zip -q -r -X "../../$zip_file" Modules Config Meshes Scenarios Doc)
+  echo "Release: $zip_file"
+  listing=$(zip -sf "$zip_file" | grep '^  .*[^/]$' | sed 's/^  //')
+  echo "$listing" | sed 's/^/  /'
+  # The zip holds what the manual's list of files (for uninstalling) names,
+  # and nothing else.
+  tests/docs/release_files_check.sh docs/player.md <<<"$listing"
+  if grep -v '^Scenarios/.*\.scn$' <<<"$listing" | grep -q '^Scenarios/'; then
+    echo "the zip's Scenarios/ holds more than scenarios" >&2; exit 1
+  fi
+  # The manual is the same in both zips: opened once, from the x86 one.
+  if [ $run_tests = 1 ] && [ "$target" = win32 ]; then
+    tests/docs/manual_browser_test.sh "$zip_file" build/manual-screenshot.png
+  fi
+}
+
+if [ -n "${ORBITER_SDK_DIR:-}" ]; then
+  lib=$ORBITER_SDK_DIR/lib/orbiter.lib
+  [ -f "$lib" ] || { echo "ORBITER_SDK_DIR=$ORBITER_SDK_DIR has no lib/orbiter.lib" >&2; exit 1; }
+  case $(llvm-readobj-14 --file-headers "$lib" 2>/dev/null | sed -n 's/^Arch: //p' | head -1) in
+    x86_64) build_zip win64 ;;
+    *) build_zip win32 ;;
+  esac
+else
+  build_zip win32
+  build_zip win64
 fi

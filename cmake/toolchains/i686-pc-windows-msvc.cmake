@@ -11,9 +11,17 @@
 # which windows/include wraps.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_VERSION 6.1)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-
-set(ZELMAR_TRIPLE i686-pc-windows-msvc)
+# x86_64-pc-windows-msvc.cmake reads this file with ZELMAR_WIN64 set.
+if(ZELMAR_WIN64)
+  set(CMAKE_SYSTEM_PROCESSOR AMD64)
+  set(ZELMAR_WINE_ARCH x86_64-windows)
+  set(ZELMAR_DLLTOOL_MACHINE i386:x86-64)
+else()
+  set(CMAKE_SYSTEM_PROCESSOR x86)
+  set(ZELMAR_TRIPLE i686-pc-windows-msvc)
+  set(ZELMAR_WINE_ARCH i386-windows)
+  set(ZELMAR_DLLTOOL_MACHINE i386)
+endif()
 set(ZELMAR_LLVM_SUFFIX "-14" CACHE STRING "Suffix of the LLVM tool names (Debian's versioned names)")
 
 foreach(tool clang clang++ lld-link llvm-rc llvm-dlltool llvm-readobj llvm-ar llvm-ranlib llvm-nm)
@@ -40,10 +48,11 @@ get_filename_component(ZELMAR_WINE_PREFIX "${ZELMAR_WINE}" DIRECTORY)
 get_filename_component(ZELMAR_WINE_PREFIX "${ZELMAR_WINE_PREFIX}" DIRECTORY)
 find_path(ZELMAR_WINE_INCLUDE_DIR windows/windows.h
   PATHS ${ZELMAR_WINE_PREFIX}/include/wine/wine NO_DEFAULT_PATH)
-file(GLOB ZELMAR_WINE_DLL_DIRS ${ZELMAR_WINE_PREFIX}/lib/*/wine/i386-windows ${ZELMAR_WINE_PREFIX}/lib/wine/i386-windows)
+file(GLOB ZELMAR_WINE_DLL_DIRS ${ZELMAR_WINE_PREFIX}/lib/*/wine/${ZELMAR_WINE_ARCH} ${ZELMAR_WINE_PREFIX}/lib/wine/${ZELMAR_WINE_ARCH})
 find_path(ZELMAR_WINE_DLL_DIR libkernel32.a PATHS ${ZELMAR_WINE_DLL_DIRS} NO_DEFAULT_PATH)
 if(NOT ZELMAR_WINE_INCLUDE_DIR OR NOT ZELMAR_WINE_DLL_DIR)
-  message(FATAL_ERROR "Wine's Windows headers or i386 DLLs not found: install libwine-dev:i386 and wine32:i386")
+  message(FATAL_ERROR "Wine's Windows headers or ${ZELMAR_WINE_ARCH} DLLs not found: install libwine-dev:i386 and "
+                      "wine32:i386 (x86), libwine-dev:amd64 and wine64 (x64)")
 endif()
 
 get_filename_component(ZELMAR_TOOLCHAIN_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
@@ -51,7 +60,7 @@ get_filename_component(ZELMAR_TOOLCHAIN_ROOT "${CMAKE_CURRENT_LIST_DIR}/../.." A
 # The probes build static libraries: no program can link before the import
 # libraries exist.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZELMAR_WINE_INCLUDE_DIR ZELMAR_WINE_DLL_DIR ZELMAR_LLD_LINK)
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZELMAR_WINE_INCLUDE_DIR ZELMAR_WINE_DLL_DIR ZELMAR_LLD_LINK ZELMAR_WIN64)
 
 # Our C++ wrappers first, then Wine's C runtime and Windows headers; never the
 # host's own headers (-nostdlibinc keeps only clang's builtin ones).

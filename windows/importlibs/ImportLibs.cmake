@@ -31,10 +31,16 @@ function(zelmar_def_from_wine_archive def dll archive)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot read ${archive}")
   endif()
-  string(REGEX MATCHALL "I __imp__[^\n]+" imps "${out}")
+  # x86 C names carry a leading underscore after the import prefix; x64 names none.
+  if(ZELMAR_WIN64)
+    set(imp "I __imp_")
+  else()
+    set(imp "I __imp__")
+  endif()
+  string(REGEX MATCHALL "${imp}[^\n]+" imps "${out}")
   set(names)
   foreach(i IN LISTS imps)
-    string(REGEX REPLACE "^I __imp__" "" n "${i}")
+    string(REGEX REPLACE "^${imp}" "" n "${i}")
     list(APPEND names "${n}")
   endforeach()
   list(REMOVE_DUPLICATES names)
@@ -66,7 +72,7 @@ endfunction()
 
 function(zelmar_import_library target def lib)
   add_custom_command(OUTPUT ${lib}
-    COMMAND ${ZELMAR_LLVM_DLLTOOL} -m i386 -k -d ${def} -l ${lib}
+    COMMAND ${ZELMAR_LLVM_DLLTOOL} -m ${ZELMAR_DLLTOOL_MACHINE} -k -d ${def} -l ${lib}
     DEPENDS ${def}
     COMMENT "Import library ${lib}"
     VERBATIM)

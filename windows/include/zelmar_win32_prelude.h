@@ -1,7 +1,7 @@
 // Included before every source of the cross build (-include).
 //
 // Wine's winnt.h defines some interlocked and pointer helpers inline for
-// i386 that clang already provides as builtins on every Microsoft target;
+// i386 (and x86_64) that clang already provides as builtins on every Microsoft target;
 // renaming Wine's definitions keeps both without a clash (the code calls
 // only the builtins).
 #pragma once
@@ -13,3 +13,4 @@
 #define _InterlockedDecrement64 zelmar_wine_InterlockedDecrement64
 #define _InterlockedOr64 zelmar_wine_InterlockedOr64
 #define _InterlockedXor64 zelmar_wine_InterlockedXor64
+#define _InterlockedCompareExchange128 zelmar_wine_InterlockedCompareExchange128

@@ -27,4 +27,9 @@ namespace {
 void __cdecl TypeInfoDeletingDestructor() { abort(); }
 }  // namespace
 extern "C" const void *const zelmar_type_info_vftable[1] = {reinterpret_cast<const void *>(&TypeInfoDeletingDestructor)};
+// The C name is decorated with an underscore on x86 only.
+#if defined(_M_X64)
+#pragma comment(linker, "/alternatename:??_7type_info@@6B@=zelmar_type_info_vftable")
+#else
 #pragma comment(linker, "/alternatename:??_7type_info@@6B@=_zelmar_type_info_vftable")
+#endif

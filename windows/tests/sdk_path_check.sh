@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The ORBITER_SDK_DIR way of the build, without a real SDK:
 #
-#   sdk_path_check.sh SOURCE BUILD WORK READOBJ DLLTOOL TOOLCHAIN EDITION EXPORTS
+#   sdk_path_check.sh SOURCE BUILD WORK READOBJ DLLTOOL TOOLCHAIN EDITION EXPORTS [MACHINE]
 #
 # Lays out a fake SDK of EDITION (2016 or 2024) in WORK/Orbitersdk with the
 # real one's folders, file names, letter case and includes: include/ holds
@@ -12,11 +12,12 @@
 # <fstream>, for 2024 <vector> and a std::vector declaration, std::max in
 # inline code, and Lua as "lua\lua.h" (2016) or "lua/lua.h" (2024) from the
 # folder Lua/); the others are empty stand-ins. lib/orbiter.lib is the import
-# library of EXPORTS (the edition's x86 export list), lib/Orbitersdk.lib
+# library of EXPORTS (an export list of the edition; MACHINE is llvm-dlltool's
+# machine, i386 by default, i386:x86-64 for x64), lib/Orbitersdk.lib
 # BUILD's glue. Builds both modules against it in WORK/build, and fails
 # unless each DLL imports exactly the same names from every DLL as BUILD's.
 set -uo pipefail
-src=$1 build=$2 work=$3 readobj=$4 dlltool=$5 toolchain=$6 edition=$7 exports=$8
+src=$1 build=$2 work=$3 readobj=$4 dlltool=$5 toolchain=$6 edition=$7 exports=$8 machine=${9:-i386}
 case $edition in 2016|2024) ;; *) echo "edition 2016 or 2024, not $edition"; exit 2 ;; esac
 
 rm -rf "$work"
@@ -92,11 +93,11 @@ implib() {
   local lib=$1 dll=$2
   shift 2
   { echo "LIBRARY $dll"; echo "EXPORTS"; printf '%s\n' "$@"; } >"$work/${dll%.*}.def"
-  "$dlltool" -m i386 -k -d "$work/${dll%.*}.def" -l "$lib" || exit 1
+  "$dlltool" -m "$machine" -k -d "$work/${dll%.*}.def" -l "$lib" || exit 1
 }
 mapfile -t names < <(grep -v '^#' "$exports")
 implib "$sdk/lib/orbiter.lib" Orbiter.exe "${names[@]}"
-implib "$sdk/lib/DlgCtrl.lib" DlgCtrl.dll 'oapiRegisterCustomControls@4'
+implib "$sdk/lib/DlgCtrl.lib" DlgCtrl.dll 'oapiRegisterCustomControls'
 implib "$sdk/lib/GDIClient.lib" GDIClient.dll 'gdiClientStandIn'
 implib "$sdk/lib/Lua/lua.lib" lua.dll 'lua_gettop'
 cp "$build/Orbitersdk/lib/Orbitersdk.lib" "$sdk/lib/" || exit 1
