@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 if [ $# -gt 0 ]; then shift; fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(scenario tower_lines config script mesh)
+[ ${#targets[@]} -gt 0 ] || targets=(scenario tower_lines config script mesh describe plot_csv render)
 jobs=${FUZZ_JOBS:-1}
 
 clang=clang-14
@@ -61,8 +61,12 @@ run() {
   done <"$dir/fuzz/$t.seeds"
   local dict=()
   [ -f "fuzz/dicts/$t.dict" ] && dict=(-dict="fuzz/dicts/$t.dict")
+  # A time limit per input: the pictures' work is bounded by their size, so
+  # an input that takes longer is a fault (a hang in drawing or plotting).
+  local timeout=20
+  case $t in plot_csv | render) timeout=5 ;; esac
   local rc=0
-  "$dir/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+  "$dir/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout="$timeout" -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" "$seeds" >"$log" 2>&1 || rc=$?
   local execs
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

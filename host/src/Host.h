@@ -120,7 +120,10 @@ public:
     // order) and deleted since. A vessel made and deleted in between is in
     // both lists. The first call tells everything since the host was made.
     struct Changes {
+        // What may have changed of vessels[i] (kinds[i]): these bits.
+        static constexpr unsigned char kAnimations = 1, kLights = 2, kAttachments = 4;
         std::vector<OBJHANDLE> vessels;
+        std::vector<unsigned char> kinds;
         std::vector<std::string> created, deleted;
         bool Empty() const { return vessels.empty() && created.empty() && deleted.empty(); }
     };

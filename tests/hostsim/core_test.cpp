@@ -45,7 +45,8 @@ Registry MakeRegistry() {
     r.Add({"echo", {Param::Text("TEXT").Optional()}, "", noop});
     r.Add({"watch", {Param::Choice("STATE", {"on", "off"})}, "", noop});
     r.Add({"save", {Param::Text("FILE")}, "", noop,
-           [](const std::vector<std::string> &args) { return CheckOutputPath(args[0]); }});
+           [](const std::vector<std::string> &args) { return CheckOutputPath(args[0]); }, "",
+           [](const std::vector<std::string> &args) { return std::vector<std::string>{args[0]}; }});
     return r;
 }
 
@@ -431,6 +432,63 @@ TEST(HostsimWatcher, ReportsArrivalsSwitchesAndVesselChanges) {
                          "t=7.00 s  Pad1: deleted",
                      }));
     EXPECT_TRUE(w.StillMoving(7.0).empty());
+}
+
+// A look told which parts may have changed reads only those: the others
+// stand as last seen, and a point that moved comes to rest where it is. The
+// same run seen whole and seen in parts gives the same events; by the
+// handle it was first observed with, the vessel is found without its name
+// and is listed as moving while it moves.
+TEST(HostsimWatcher, APartialLookKeepsWhatItDidNotRead) {
+    struct Look {
+        double t;
+        nlohmann::json shown;
+        bool animations, lights, points;  // the parts read in the partial run
+    };
+    const Look looks[] = {
+        {1.0, Tower(0.5, true, 100.0), true, true, true},
+        {2.0, Tower(1.0, true, 200.0), true, false, true},   // lights not read: unchanged
+        {3.0, Tower(1.0, true, 200.0), false, false, false},  // nothing read: the point comes to rest
+        {4.0, Tower(1.0, false, 200.0), false, true, false},
+        {5.0, Tower(0.0, false, 250.0), true, false, true},
+    };
+    int handle = 0;
+    auto run = [&](bool partial) {
+        Watcher w;
+        w.Vessels(0.0, {"Pad1"});
+        w.Observe(0.0, "Pad1", SnapshotOf(Tower(0.0, false, 0.0)), &handle);
+        EXPECT_TRUE(w.MovingHandles().empty());
+        for (const Look &l : looks) {
+            Snapshot s = SnapshotOf(l.shown);
+            if (partial) {
+                s.animationsRead = l.animations, s.lightsRead = l.lights, s.pointsRead = l.points;
+                EXPECT_TRUE(w.ObserveByHandle(l.t, &handle, s));
+            } else {
+                w.Observe(l.t, "Pad1", s, &handle);
+            }
+            const bool moving = l.t == 1.0 || l.t == 2.0 || l.t == 5.0;
+            EXPECT_EQ(w.MovingHandles(), moving ? std::vector<const void *>{&handle} : std::vector<const void *>{})
+                << l.t;
+        }
+        int other = 0;
+        EXPECT_FALSE(w.ObserveByHandle(6.0, &other, SnapshotOf(Tower(0.0, false, 0.0))));
+        w.Vessels(7.0, {});
+        EXPECT_TRUE(w.MovingHandles().empty());
+        EXPECT_FALSE(w.ObserveByHandle(8.0, &handle, SnapshotOf(Tower(0.0, false, 0.0))));
+        std::vector<std::string> lines;
+        for (const auto &e : w.Events()) lines.push_back(e.Line());
+        return lines;
+    };
+    const std::vector<std::string> whole = run(false);
+    EXPECT_EQ(whole, (std::vector<std::string>{
+                         "t=1.00 s  Pad1: lights 0-2 on",
+                         "t=2.00 s  Pad1: animation 0 at 1",
+                         "t=2.00 s  Pad1: attachment TWR2 at (0, 0, 200)",
+                         "t=4.00 s  Pad1: lights 0-2 off",
+                         "t=5.00 s  Pad1: animation 0 at 0",
+                         "t=7.00 s  Pad1: deleted",
+                     }));
+    EXPECT_EQ(run(true), whole);
 }
 
 TEST(HostsimWatcher, ALookBetweenStepsDoesNotEndAMotion) {

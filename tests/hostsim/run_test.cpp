@@ -139,6 +139,15 @@ TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
     std::string arity = Write("arity.hsim", "step\n");
     std::string keep = Write("keep.scn", "keep\n");
     std::string noEnd = Write("noend.scn", "BEGIN_SHIPS\nA:ShuttlePB\n  STATUS Landed Earth\nEND_SHIPS\n");
+    auto withPos = [&](const std::string &name, const std::string &pos) {
+        return Write(name, "BEGIN_SHIPS\nA:ShuttlePB\n  STATUS Landed Earth\n  " + pos + "\nEND\nEND_SHIPS\n");
+    };
+    std::string posWord = withPos("posword.scn", "POS abc 28.6");
+    std::string posOne = withPos("posone.scn", "pos -80.6");
+    std::string posMore = withPos("posmore.scn", "POS -80.6 28.6 3");
+    std::string posInf = withPos("posinf.scn", "POS inf 28.6");
+    std::string nearScn = Write("Evening.scn", "BEGIN_SHIPS\nEND_SHIPS\n");
+    std::string nearScript = Write("walk.hsim", "step 1\n");
     std::vector<std::string> before = Listing();
     struct Case {
         std::vector<std::string> args;
@@ -151,7 +160,18 @@ TEST_F(HostsimRun, BadInputStopsBeforeAnythingRuns) {
         {{kPlain, "-c", "family GL-01 Command"}, "Command takes 1 argument"},
         {{kPlain, "--dt", "fast"}, "--dt must be a number > 0, got 'fast'"},
         {{kPlain, "--script", "none.hsim"}, "cannot read script 'none.hsim': No such file or directory"},
-        {{"NoSuchScenario"}, "scenario 'NoSuchScenario' not found"},
+        {{"NoSuchScenario"}, "scenario 'NoSuchScenario' not found; looked for:"},
+        // A name near one that exists, here or under the root's Scenarios/.
+        {{"Evenign"}, "scenario 'Evenign' not found (did you mean 'Evening'?)"},
+        {{"Evening.sc"}, "scenario 'Evening.sc' not found"},
+        {{"Zelmar/Demp"}, "scenario 'Zelmar/Demp' not found (did you mean 'Zelmar/Demo'?)"},
+        {{kPlain, "--script", "wlak.hsim"}, "cannot read script 'wlak.hsim': No such file or directory (did you mean 'walk.hsim'?)"},
+        {{kPlain, "--script", "Zelmar/Dem"}, "cannot read script 'Zelmar/Dem': No such file or directory (did you mean 'Zelmar/Demo'?)"},
+        // A place that does not read is no place.
+        {{posWord}, "posword.scn:4: vessel \"A\": \"POS abc 28.6\": POS needs two numbers, longitude and latitude in degrees"},
+        {{posOne}, "posone.scn:4: vessel \"A\": \"pos -80.6\": POS needs two numbers"},
+        {{posMore}, "posmore.scn:4: vessel \"A\": \"POS -80.6 28.6 3\": POS holds more than its longitude and latitude"},
+        {{posInf}, "posinf.scn:4: vessel \"A\": \"POS inf 28.6\": POS needs two numbers"},
         {{kPlain, "--bogus"}, "--bogus"},
         {{}, "SCENARIO is required"},
         {{kPlain, "--save", "no/where.scn"}, "--save: cannot write 'no/where.scn': no folder 'no'"},
@@ -345,4 +365,68 @@ TEST_F(HostsimRun, ScenarioNamesResolveUnderTheRoot) {
     Result missing = Run({"Tests/Plain", "-q"});  // not under the default root
     EXPECT_EQ(missing.exit, 2);
     EXPECT_THAT(missing.err, HasSubstr(std::string(ZELMAR_ROOT) + "/Scenarios/Tests/Plain.scn"));
+}
+
+// More events than the summary lists: it keeps the first ones and the last
+// ones (what the last action came to) and says how many it left out between.
+TEST_F(HostsimRun, ALongSummaryKeepsTheLastEventsAndCountsTheRest) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    std::string script = "editor Pad1\npage Main tower\n";
+    for (int i = 0; i < 30; ++i) script += "click 1007\nstep 1\nclick 1009\nstep 1\n";
+    script += "family Pad1_t2 CommandEx 0 14\nstep 1\n";
+    Result r = Run({kFixtures + "/Tower.scn", "--script", Write("many.hsim", script), "--log", "run.log"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out), events;
+    size_t gap = 0;
+    int leftOut = -1;
+    double from = -1, to = -1;
+    bool inEvents = false;
+    for (const std::string &line : lines) {
+        if (line.rfind("  events    ", 0) == 0) inEvents = true;
+        else if (line.rfind("            ", 0) != 0) inEvents = false;
+        if (!inEvents) continue;
+        if (std::sscanf(line.c_str(), "            ... %d events left out, from t=%lf s to t=%lf s", &leftOut, &from, &to) == 3)
+            gap = events.size();
+        else
+            events.push_back(line.substr(12));
+    }
+    ASSERT_GT(leftOut, 0) << r.out;
+    EXPECT_EQ(events.size(), 40u) << r.out;
+    EXPECT_EQ(gap, 10u);
+    EXPECT_THAT(events.front(), HasSubstr("clicked \"Open\" (1007)"));
+    // The last action, placing the mobile tower at once, ends the list.
+    EXPECT_THAT(events.back(), HasSubstr("(0, 0, 410)"));
+    EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
+    // The gap lies between the listed events around it.
+    double before = -1, after = -1;
+    ASSERT_EQ(std::sscanf(events[gap - 1].c_str(), "t=%lf", &before), 1);
+    ASSERT_EQ(std::sscanf(events[gap].c_str(), "t=%lf", &after), 1);
+    EXPECT_LE(before, from);
+    EXPECT_LE(from, to);
+    EXPECT_LE(to, after);
+}
+
+// A class with no class file makes a plain vessel; a class of the install
+// tree one or two letters away is named in the warning, a name far from
+// every class is not.
+TEST_F(HostsimRun, AMisspeltClassNamesTheNearestClass) {
+    struct Case {
+        const char *className, *nearest;  // nullptr: no suggestion
+    } cases[] = {{"Zelmar\\ZelmarGRVKtowr1", "Zelmar\\ZelmarGRVKtower1"},
+                 {"zelmar\\zelmargrvktower22", "Zelmar\\ZelmarGRVKtower2"},
+                 {"Atlantis", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.className);
+        std::string scn = Write("class.scn", std::string("BEGIN_SHIPS\nV1:") + c.className +
+                                                 "\n  STATUS Landed Earth\n  POS -80.6 28.6\nEND\nEND_SHIPS\n");
+        Result r = Run({scn, "-q", "--log", "run.log"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::string log = Read(Path("run.log"));
+        EXPECT_THAT(log, HasSubstr(std::string("class \"") + c.className + "\": no class file"));
+        EXPECT_THAT(log, HasSubstr("kept as a plain vessel"));
+        if (c.nearest)
+            EXPECT_THAT(log, HasSubstr(std::string("(did you mean the class \"") + c.nearest + "\"?)"));
+        else
+            EXPECT_THAT(log, Not(HasSubstr("did you mean")));
+    }
 }

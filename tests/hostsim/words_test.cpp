@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace hostsim;
 using ::testing::HasSubstr;
 using nlohmann::json;
@@ -43,6 +46,11 @@ TEST(ClassWords, ReadsADescription) {
     ASSERT_EQ(w.states.size(), 4u);
     EXPECT_EQ(w.states[1].label, "ground elevation");
     EXPECT_EQ(w.states[1].kind, "metres");
+    // A UTF-8 byte-order mark before the first line is no part of it.
+    ClassWords marked = ParseClassWords(std::string("\xEF\xBB\xBF") + kTower);
+    EXPECT_EQ(marked.animations, w.animations);
+    EXPECT_EQ(marked.states.size(), w.states.size());
+    EXPECT_EQ(marked.dialog, w.dialog);
     EXPECT_EQ(DescriptionPathOf("Config/Vessels/Zelmar/ZelmarGRVKtower1.cfg"),
               "Config/Vessels/Zelmar/ZelmarGRVKtower1.describe");
 
@@ -55,6 +63,14 @@ TEST(ClassWords, ReadsADescription) {
         {"state P1 = platform 1: angle\n", "1: unknown kind 'angle'"},
         {"colour = red\n", "1: unknown item \"colour\""},
         {"name =\n", "1: empty key or value"},
+        // Indices, counts and ids are whole numbers an int holds.
+        {"animation 1e300 = x\n", "1: an animation's index must be a whole number from 0 to 2147483647, got '1e300'"},
+        {"animation -1 = x\n", "an animation's index must be a whole number from 0"},
+        {"animation 1.5 = x\n", "got '1.5'"},
+        {"lights 1e300 = floodlights\n", "1: the number of lights must be a whole number"},
+        {"dialog = 1e300\n", "1: the dialog's template id must be a whole number"},
+        {"page Main tower = -1e300\n", "1: a page's template id must be a whole number"},
+        {"dialog = 2147483648\n", "got '2147483648'"},
     };
     for (const Bad &b : bad) {
         try {
@@ -85,6 +101,12 @@ TEST(ClassWords, SaysEventsInTheClassWords) {
         {"attachment TWR2 at (1, 0, 300)", "mobile tower at (1, 0, 300)"},  // off the rail
         {"attachment TWR9 at (0, 0, 300)", "attachment TWR9 at (0, 0, 300)"},
         {"created", "created"},
+        // Numbers no index can be are left as the host said them.
+        {"animation 1e300 at 1", "animation 1e300 at 1"},
+        {"animation 0.5 at 1", "animation 0.5 at 1"},
+        {"lights 0-2147483647 on", "lights 0-2147483647 on"},
+        {"lights 0-1e300 on", "lights 0-1e300 on"},
+        {"light 2147483647 on", "floodlights 2147483648 on"},
     };
     for (const Case &c : cases) EXPECT_EQ(Reword({1.0, "Pad1", c.what}, &w), c.said) << c.what;
     EXPECT_EQ(Reword({1.0, "Pad1", "animation 0 at 1"}, nullptr), "animation 0 at 1");
@@ -113,8 +135,29 @@ TEST(ClassWords, SaysStateLinesInTheClassWords) {
         {"CURSTATE", "300.00 150.25 150.25 1.75", "at 150.2 m, moving to launch position (300 m) at 1.75 m/s"},
         {"CURSTATE", "0.00 100.00 100.00 -1.75", "at 100.0 m, moving to 0.0 m at 1.75 m/s"},
         {"CURSTATE", "bad", "bad"},
+        // A state past what an int holds is compared as the number it is.
+        {"PLATFORM1", "1e300 0.5", "opening, 50 %"},
+        {"PLATFORM1", "-1e300 0", "closed"},
     };
     for (const Case &c : cases) EXPECT_EQ(StateInWords(w, state(c.keyword), c.values), c.said) << c.values;
+}
+
+// Rounded numbers are as long as they need: nothing is cut at a buffer's end.
+TEST(Readable, RoundedNumbersAreWhole) {
+    const struct {
+        double value;
+        int decimals;
+    } cases[] = {{1e300, 2}, {-1e300, 0}, {1.7976931348623157e308, 3}, {123456.789, 1}, {-0.0001, 2}};
+    for (const auto &c : cases) {
+        std::string shown = Rounded(c.value, c.decimals);
+        char *end = nullptr;
+        double back = std::strtod(shown.c_str(), &end);
+        EXPECT_EQ(*end, '\0') << shown;
+        EXPECT_NEAR(back, c.value, std::fabs(c.value) * 1e-15 + std::pow(10.0, -c.decimals)) << shown;
+        // Digits before the point, the point and the decimals.
+        std::size_t point = shown.find('.');
+        EXPECT_EQ(point == std::string::npos ? 0 : shown.size() - point - 1, static_cast<std::size_t>(c.decimals));
+    }
 }
 
 // Controls are grouped by the smallest group box that holds them; those in

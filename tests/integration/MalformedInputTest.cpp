@@ -134,9 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "Pad1:Zelmar\\ZelmarGRVKtower1\n  STATUS Landed Earth\n  POS -80.6041 28.6082\n"
                       "  BASE Habana:4\nEND\n",
                       "", "", "", "  BASE Habana:4\n  POS -80.6041000 28.6082000\n"},
+        // A place that does not read would stand the vessel at 0 deg E, 0 deg N: bad input.
         MalformedCase{"a position that is not finite",
-                      "Pad1:Zelmar\\ZelmarGRVKtower1\n  STATUS Landed Earth\n  POS -80.6041 1e999\nEND\n", "",
-                      "\"POS -80.6041 1e999\" refused", "", "  POS 0.0000000 0.0000000\n  POS -80.6041 1e999\n"},
+                      "Pad1:Zelmar\\ZelmarGRVKtower1\n  STATUS Landed Earth\n  POS -80.6041 1e999\nEND\n",
+                      "vessel \"Pad1\": \"POS -80.6041 1e999\": POS needs two numbers", "", "", ""},
         MalformedCase{"a tower's rail position that is not a number",
                       "Pad1:Zelmar\\ZelmarGRVKtower1\n" + std::string(PAD) + "END\nPad1_t2:Zelmar\\ZelmarGRVKtower2\n" +
                           PAD + "  CURSTATE 300 nan 0 0\nEND\n",

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -550,6 +551,73 @@ TEST_F(Pictures, ReportShowsTheControlDialogAsItLastStoodOpen) {
     std::string b = read("b.html");
     EXPECT_THAT(b, HasSubstr("<img id=\"render-end\""));
     EXPECT_EQ(b.find("id=\"dialog\""), std::string::npos);
+}
+
+// Scenes no mesh should make, drawn from cameras no one would choose: each
+// draws within its picture, and what cannot be a place adds nothing.
+TEST(Render, OddScenesDrawOnlyWhatHasAPlace) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    auto box = [](pictures::Scene &s) {
+        s.boxMin = s.fitMin = _V(-1, 0, -1);
+        s.boxMax = s.fitMax = _V(1, 2, 1);
+    };
+    pictures::Scene clean;
+    clean.items.push_back({"F1", 0, 0, "f"});
+    clean.triangles.push_back({{_V(-1, 0, 0), _V(1, 0, 0), _V(0, 2, 0)}, 0.7, 0.6, 0.5, 0});
+    box(clean);
+    pictures::RenderOptions options;
+    options.width = 120;
+    options.height = 90;
+    const struct {
+        const char *what;
+        std::vector<pictures::Triangle> added;
+        bool nothing;  // adds nothing to the picture (else: drawn, the picture's size kept)
+    } cases[] = {
+        {"a NaN vertex", {{{_V(nan, 0, 0), _V(1, 0, 0), _V(0, 1, 0)}, 0.7, 0.6, 0.5, 0}}, true},
+        {"an infinite vertex", {{{_V(inf, 0, 0), _V(1, 0, 0), _V(0, 1, 0)}, 0.7, 0.6, 0.5, 0}}, true},
+        {"vertices of 1e300", {{{_V(1e300, 1e300, 0), _V(-1e300, 1e300, 0), _V(0, -1e300, 1e300)}, 0.7, 0.6, 0.5, 0}},
+         false},
+    };
+    for (const char *view : {"iso", "side", "0,1,-6:0,0,1", "0,1,-1e6:0,0,1"}) {
+        pictures::Rendering expected = pictures::Render(clean, *pictures::View::Parse(view), options);
+        for (const auto &c : cases) {
+            pictures::Scene odd = clean;
+            odd.triangles.insert(odd.triangles.end(), c.added.begin(), c.added.end());
+            pictures::Rendering got = pictures::Render(odd, *pictures::View::Parse(view), options);
+            ASSERT_EQ(got.image.pixels.size(), expected.image.pixels.size()) << c.what << " " << view;
+            if (c.nothing) EXPECT_EQ(got.image.pixels, expected.image.pixels) << c.what << " " << view;
+        }
+    }
+    // Triangles of 1e30 around a camera inside them, a colour and a Sun of NaN.
+    pictures::Scene inside = clean;
+    inside.triangles.push_back({{_V(-1e30, -1e30, 10), _V(1e30, -1e30, 10), _V(0, 1e30, 10)}, nan, 0.5, 0.5, 0});
+    inside.sun = _V(nan, nan, nan);
+    inside.sunElevationDeg = nan;
+    pictures::Rendering r = pictures::Render(inside, *pictures::View::Parse("0,1,0:0,0,1"), options);
+    EXPECT_EQ(r.items[45 * 120 + 60], 0);  // the picture's middle shows the triangle in front
+}
+
+// A lit floodlight's beam whose far end projects near the image plane, as
+// seen from a camera almost on the beam: the part inside the picture is
+// drawn, and the drawing costs what the picture shows.
+TEST(Render, BeamsEndingNearTheImagePlaneAreDrawnWhereTheyShow) {
+    const pictures::Rgb beam = pictures::MakeRgb(1.0, 0.93, 0.55);
+    pictures::RenderOptions options;
+    options.width = 200;
+    options.height = 150;
+    options.supersample = 1;
+    const struct {
+        double offset;  // of the light from the camera's axis [m]
+        bool shows;
+    } cases[] = {{2, true}, {-3, true}, {1e8, false}, {1e15, false}};
+    for (const auto &c : cases) {
+        pictures::Scene scene;
+        scene.lights.push_back({_V(c.offset, 0, 0), _V(0, 0, -1), true});
+        pictures::Rendering r = pictures::Render(scene, *pictures::View::Parse("0,0,-14.15:0,0,1"), options);
+        std::size_t lit = std::count(r.image.pixels.begin(), r.image.pixels.end(), beam);
+        EXPECT_EQ(lit > 0, c.shows) << c.offset;
+        if (c.shows) EXPECT_GT(lit, 30u) << c.offset;  // from the mark to the picture's edge
+    }
 }
 
 TEST_F(Pictures, RenderCommandWritesThePictureOnlyWhenTheRunSucceeds) {

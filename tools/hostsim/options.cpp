@@ -124,6 +124,28 @@ std::string ResolveScenario(const std::string &root, const std::string &name, st
     return "";
 }
 
+// For a scenario or script that is not found: the nearest name of a file
+// with that ending, in the folder the name points into as given or under
+// <root>/Scenarios/, spelt as the user would give it (without the ending
+// when the user left it out); "" when none is near.
+std::string NearestFile(const std::string &root, const std::string &name, const std::string &ending) {
+    const fs::path given(name);
+    const bool withEnding = given.extension() == ending;
+    std::vector<fs::path> folders{given.parent_path().empty() ? fs::path(".") : given.parent_path()};
+    if (!given.is_absolute()) folders.push_back(fs::path(root) / "Scenarios" / given.parent_path());
+    std::vector<std::string> names;
+    for (const fs::path &folder : folders) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->path().extension() != ending) continue;
+            names.push_back(withEnding ? it->path().filename().string() : it->path().stem().string());
+        }
+    }
+    const std::string near = Nearest(withEnding ? given.filename().string() : given.stem().string(), names);
+    if (near.empty()) return "";
+    return given.parent_path().empty() ? near : (given.parent_path() / near).generic_string();
+}
+
 std::string ResolveScript(const std::string &root, const std::string &name) {
     std::vector<std::string> candidates{name, name + ".hsim"};
     if (!fs::path(name).is_absolute()) {
@@ -173,40 +195,55 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
     if (plan.scenarioPath.empty()) {
         std::string list;
         for (const auto &t : tried) list += "\n  " + t;
-        throw UsageError("scenario '" + o.scenario + "' not found; looked for:" + list);
+        const std::string near = NearestFile(plan.root, o.scenario, ".scn");
+        throw UsageError("scenario '" + o.scenario + "' not found" +
+                         (near.empty() ? "" : " (did you mean '" + near + "'?)") + "; looked for:" + list);
     }
     if (!std::ifstream(plan.scenarioPath))
         throw UsageError("cannot read scenario '" + plan.scenarioPath + "': " + std::strerror(errno));
 
     int commandNumber = 0;
     for (const auto &source : o.sources) {
+        if (source.isFile) {
+            std::error_code ec;
+            const std::string path = ResolveScript(plan.root, source.text);
+            const std::string near = fs::exists(path, ec) ? "" : NearestFile(plan.root, source.text, ".hsim");
+            if (!near.empty())
+                throw ScriptError("cannot read script '" + source.text + "': No such file or directory (did you mean '" +
+                                  near + "'?)");
+        }
         std::vector<Invocation> part =
             source.isFile ? ReadScript(ResolveScript(plan.root, source.text), registry)
                           : ParseScript(source.text, "-c#" + std::to_string(++commandNumber), registry);
         for (auto &inv : part) plan.commands.push_back(std::move(inv));
     }
 
-    std::vector<std::pair<std::string, std::string>> outputs;
+    // Outputs are compared by the file they will be (OutputIdentity): "x",
+    // "./x", "sub/../x" and a link to x are one file, also before it exists.
+    std::vector<std::pair<std::string, std::string>> outputs;  // option, identity
     std::vector<std::pair<const char *, std::string>> named{
         {"--save", o.save}, {"--trace", o.trace}, {"--log", o.log}, {"--timeline", o.timeline}, {"--report", o.report}};
     for (const auto &plot : o.plots) named.emplace_back("--plot", plot);
     for (auto [option, path] : named) {
         if (path.empty()) continue;
         if (auto fault = CheckOutputPath(path)) throw UsageError(std::string(option) + ": " + *fault);
-        fs::path canonical = fs::weakly_canonical(path, ec);
+        std::string identity = OutputIdentity(path);
         for (const auto &[other, otherPath] : outputs)
-            if (otherPath == canonical.string())
+            if (otherPath == identity)
                 throw UsageError(std::string(option) + " and " + other + " name the same file '" + path + "'");
-        outputs.emplace_back(option, canonical.string());
+        outputs.emplace_back(option, identity);
     }
     // A script's save may write the --save file (the later state wins) but
-    // not a file that a stream is being written to.
+    // no command may write a file that an option writes otherwise: a stream
+    // being written, or a picture made at the end.
     for (const auto &c : plan.commands) {
-        if (c.spec->name != "save" || !c.Has(0)) continue;
-        fs::path canonical = fs::weakly_canonical(c.Arg(0), ec);
-        for (const auto &[option, path] : outputs)
-            if (std::string(option) != "--save" && path == canonical.string())
-                throw ScriptError(c.Where() + ": save: '" + c.Arg(0) + "' is the " + option + " file");
+        if (!c.spec->writes) continue;
+        for (const std::string &file : c.spec->writes(c.args)) {
+            std::string identity = OutputIdentity(file);
+            for (const auto &[option, path] : outputs)
+                if (path == identity && !(c.spec->name == "save" && option == "--save"))
+                    throw ScriptError(c.Where() + ": " + c.spec->name + ": '" + file + "' is the " + option + " file");
+        }
     }
     return plan;
 }

@@ -5,6 +5,7 @@
 #include "picture_outputs.h"
 #include "registry.h"
 #include "session.h"
+#include "words.h"
 
 #include "DialogPicture.h"
 #include "Plot.h"
@@ -111,10 +112,9 @@ pictures::ReportFigure RenderFigure(Session &s, RunPictures &r, const std::strin
     pictures::ReportFigure f;
     f.id = id;
     f.heading = heading;
-    char caption[160];
-    std::snprintf(caption, sizeof caption, "%s and what hangs from it at t = %.2f s, seen from above front right.",
-                  r.vessel.c_str(), s.host().SimTime());
-    f.caption = caption;
+    // Built whole: a long vessel name is not cut (nor a character of it split).
+    f.caption = r.vessel + " and what hangs from it at t = " + Rounded(s.host().SimTime(), 2) +
+                " s, seen from above front right.";
     f.png = pictures::EncodePng(RenderVessel(s, r.vessel, pictures::View(), options).image);
     f.width = options.width;
     f.height = options.height;
@@ -135,10 +135,7 @@ pictures::ReportFigure DialogFigure(const RunPictures &r) {
     pictures::ReportFigure f;
     f.id = "dialog";
     f.heading = "Control dialog";
-    char caption[200];
-    std::snprintf(caption, sizeof caption, "%s's control dialog as it last stood open, at t = %.2f s.",
-                  r.vessel.c_str(), r.dialogTime);
-    f.caption = caption;
+    f.caption = r.vessel + "'s control dialog as it last stood open, at t = " + Rounded(r.dialogTime, 2) + " s.";
     f.png = pictures::EncodePng(image);
     f.width = image.width;
     f.height = image.height;
@@ -163,7 +160,8 @@ const Registration kCommands[] = {
                   "exposure=E brightens what is lit E times (0.1 to 10), rocket=H stands a\n"
                   "rocket-sized marker H m tall at the launch point (x = z = 0),\n"
                   "label=TEXT writes a caption (underscores become blanks).",
-                  RenderCommand, CheckRender}},
+                  RenderCommand, CheckRender, "",
+                  [](const std::vector<std::string> &a) { return std::vector<std::string>{a[1]}; }}},
     Registration{{"plot", {Param::Word("CSV"), Param::Word("FILE")},
                   "Plots a timeline CSV (as --timeline writes it) into FILE, PNG or SVG\n"
                   "by its ending (written when the run succeeds).",
@@ -176,7 +174,7 @@ const Registration kCommands[] = {
                       }
                       WritePlotFile(s, t, c.Arg(1));
                   },
-                  CheckPlot}},
+                  CheckPlot, "", [](const std::vector<std::string> &a) { return std::vector<std::string>{a[1]}; }}},
 };
 
 }  // namespace
@@ -230,7 +228,18 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
                                   pictures::EncodePng(plotImage), plotImage.width, plotImage.height});
         if (!r->vessel.empty()) {
             report.figures.push_back(r->start);
-            report.figures.push_back(RenderFigure(s, *r, "render-end", "The pad at the end"));
+            // The vessel may be gone (a delete command, a module deleting it):
+            // the page then says so instead of failing the run.
+            if (s.host().FindVessel(r->vessel)) {
+                report.figures.push_back(RenderFigure(s, *r, "render-end", "The pad at the end"));
+            } else {
+                pictures::ReportFigure gone;
+                gone.id = "render-end";
+                gone.heading = "The pad at the end";
+                gone.caption = r->vessel + " is no longer there at t = " + Rounded(s.host().SimTime(), 2) +
+                               " s: it was deleted during the run.";
+                report.figures.push_back(gone);
+            }
         }
         NoteDialog(s, *r);
         if (r->dialogLayout) report.figures.push_back(DialogFigure(*r));

@@ -38,6 +38,11 @@ inline PlotKind PlotFileKind(const std::string &path) {
 
 // The check of a command's trailing "--png FILE" at args[at] (none is fine).
 std::optional<std::string> CheckPictureOption(const std::vector<std::string> &args, std::size_t at);
+// The FILE of a checked "--png FILE" at args[at], or none.
+inline std::vector<std::string> PictureOptionFile(const std::vector<std::string> &args, std::size_t at) {
+    if (args.size() == at + 2) return {args[at + 1]};
+    return {};
+}
 
 // Writes the picture of a dialog or editor page window as PNG (staged:
 // written when the run succeeds).

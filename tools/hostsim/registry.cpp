@@ -81,8 +81,12 @@ std::optional<std::string> CheckArgument(const Param &p, const std::string &arg)
     return std::nullopt;
 }
 
-// Edits (insert, delete, change, swap of neighbours) from a to b.
-size_t EditDistance(const std::string &a, const std::string &b) {
+// Edits (insert, delete, change, swap of neighbours) from a to b, or a
+// number above `most` once it is clear there are more: a word far longer
+// than any name (a 2 MB word) costs no table of its length times theirs.
+size_t EditDistance(const std::string &a, const std::string &b, size_t most = 2) {
+    size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    if (gap > most) return most + 1;
     std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
     for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
@@ -169,8 +173,9 @@ std::string Nearest(const std::string &unknown, const std::vector<std::string> &
     };
     std::string best;
     size_t bestDistance = 3;
+    const std::string wanted = lower(unknown);
     for (const auto &name : names) {
-        size_t d = EditDistance(lower(unknown), lower(name));
+        size_t d = EditDistance(wanted, lower(name));
         if (d < bestDistance) {
             bestDistance = d;
             best = name;

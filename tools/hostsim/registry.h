@@ -90,6 +90,10 @@ struct CommandSpec {
     // The usage line when the parameters cannot show it (e.g. a leading
     // optional word, "hud [NAME] W H [RRGGBB]", taken as Words with a check).
     std::string usage = {};
+    // The files the command writes (staged: written when the run succeeds),
+    // from its checked arguments; empty for a command that writes none. The
+    // plan compares them with the command line's outputs before the run.
+    std::function<std::vector<std::string>(const std::vector<std::string> &args)> writes = nullptr;
 
     // "step N", "print [NAME]", "family NAME CALL ARGS..."
     std::string Usage() const;

@@ -46,8 +46,16 @@ std::vector<Word> SplitWords(const std::string &line) {
         while (i < line.size() && Blank(line[i])) ++i;
         if (i == line.size() || line[i] == '#') break;
         size_t start = i;
+        if (line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            bool open = close == std::string::npos;
+            size_t stop = open ? line.size() : close;
+            i = open ? line.size() : close + 1;
+            words.push_back({line.substr(start + 1, stop - start - 1), start, i, open});
+            continue;
+        }
         while (i < line.size() && !Blank(line[i])) ++i;
-        words.push_back({line.substr(start, i - start), start});
+        words.push_back({line.substr(start, i - start), start, i});
     }
     return words;
 }
@@ -69,11 +77,15 @@ std::vector<Invocation> ParseScript(const std::string &text, const std::string &
         const CommandSpec *spec = registry.Find(name);
         if (!spec) {
             std::string hint = registry.Suggest(name);
-            fail("unknown command '" + name + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
+            // A word of any length is shown by its start.
+            std::string shown = name.size() <= 64 ? name : name.substr(0, 48) + "... (" + std::to_string(name.size()) + " bytes)";
+            fail("unknown command '" + shown + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
         }
+        for (const Word &w : words)
+            if (w.unclosed) fail("a quote opened at column " + std::to_string(w.offset + 1) + " is not closed");
         // Where the comment starts, so that a Text argument stops there.
         size_t end = line.size();
-        for (size_t i = words.back().offset + words.back().text.size(); i < line.size(); ++i)
+        for (size_t i = words.back().end; i < line.size(); ++i)
             if (line[i] == '#' && Blank(line[i - 1])) {
                 end = i;
                 break;

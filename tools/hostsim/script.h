@@ -4,7 +4,10 @@
 // A script has one command a line: the command word, then its arguments
 // separated by blanks or tabs. A word that begins with '#' starts a comment,
 // which runs to the end of the line; blank and comment-only lines are skipped.
-// CRLF line ends are accepted. A "-c" command is a script of its own.
+// A word may be put in double quotes to hold blanks or '#' ("my file.png");
+// the quotes are not part of it. A parameter that takes the rest of the line
+// (Text) takes it as written. CRLF line ends are accepted. A "-c" command is
+// a script of its own.
 #ifndef ZELMAR_HOSTSIM_SCRIPT_H
 #define ZELMAR_HOSTSIM_SCRIPT_H
 
@@ -38,10 +41,13 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The words of a line with where each starts, the comment cut off.
+// The words of a line with where each starts and ends in the line (past a
+// closing quote), the comment cut off. A quote left open makes `unclosed`.
 struct Word {
     std::string text;
     size_t offset;
+    size_t end = 0;
+    bool unclosed = false;
 };
 std::vector<Word> SplitWords(const std::string &line);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
@@ -16,32 +17,62 @@ namespace hostsim {
 namespace {
 
 // At most this many event lines in the summary; the rest are counted.
-constexpr size_t kSummaryEvents = 40;
+constexpr size_t kSummaryEvents = 40;  // listed at most
+constexpr size_t kSummaryHead = 10;    // of them from the start; the rest from the end
 
 // Read through the vessel interface: Describe() builds far more than the
-// watch needs, and its cost would dominate long runs of short steps.
-Snapshot SnapshotOf(const hostsim::Host &host, const VESSEL &v) {
-    Snapshot s;
-    for (UINT i = 0, n = host.AnimationCount(v.GetHandle()); i < n; ++i) s.animations.push_back(v.GetAnimation(i));
-    for (DWORD i = 0, n = v.LightEmitterCount(); i < n; ++i) {
+// watch needs, and its cost would dominate long runs of short steps. Filled
+// in place: the vectors and the ids' strings keep their storage from one
+// vessel and step to the next.
+constexpr unsigned kEverything = Host::Changes::kAnimations | Host::Changes::kLights | Host::Changes::kAttachments;
+
+void ReadAnimations(const hostsim::Host &host, const VESSEL &v, Snapshot &s);
+void ReadLights(const VESSEL &v, Snapshot &s);
+void ReadPoints(const VESSEL &v, Snapshot &s);
+
+// what: the parts to read (Host::Changes' bits); the others are left as
+// they were and marked unread.
+void FillSnapshot(const hostsim::Host &host, const VESSEL &v, Snapshot &s, unsigned what) {
+    s.animationsRead = (what & Host::Changes::kAnimations) != 0;
+    s.lightsRead = (what & Host::Changes::kLights) != 0;
+    s.pointsRead = (what & Host::Changes::kAttachments) != 0;
+    if (s.animationsRead) ReadAnimations(host, v, s);
+    if (s.lightsRead) ReadLights(v, s);
+    if (s.pointsRead) ReadPoints(v, s);
+}
+
+void ReadAnimations(const hostsim::Host &host, const VESSEL &v, Snapshot &s) {
+    UINT animations = host.AnimationCount(v.GetHandle());
+    s.animations.resize(animations);
+    for (UINT i = 0; i < animations; ++i) s.animations[i] = v.GetAnimation(i);
+}
+
+void ReadLights(const VESSEL &v, Snapshot &s) {
+    DWORD lights = v.LightEmitterCount();
+    s.lights.resize(lights);
+    for (DWORD i = 0; i < lights; ++i) {
         const LightEmitter *light = v.GetLightEmitter(i);
-        s.lights.push_back(light ? (light->IsActive() ? 1 : 0) : -1);
+        s.lights[i] = light ? (light->IsActive() ? 1 : 0) : -1;
     }
+}
+
+void ReadPoints(const VESSEL &v, Snapshot &s) {
+    std::size_t n = 0;
     for (bool toparent : {true, false})
-        for (DWORD i = 0, n = v.AttachmentCount(toparent); i < n; ++i) {
+        for (DWORD i = 0, count = v.AttachmentCount(toparent); i < count; ++i) {
             ATTACHMENTHANDLE a = v.GetAttachmentHandle(toparent, i);
             if (!a) continue;
-            Snapshot::Point p;
+            if (n == s.points.size()) s.points.emplace_back();
+            Snapshot::Point &p = s.points[n++];
             VECTOR3 pos, dir, rot;
             v.GetAttachmentParams(a, pos, dir, rot);
             p.pos[0] = pos.x;
             p.pos[1] = pos.y;
             p.pos[2] = pos.z;
             const char *id = v.GetAttachmentId(a);
-            p.id = id ? id : "";
-            s.points.push_back(std::move(p));
+            p.id.assign(id ? id : "");
         }
-    return s;
+    s.points.resize(n);
 }
 
 std::string Seconds(double t) {
@@ -154,8 +185,13 @@ void Session::Look() {
         // Everything as it is now; what the host told is in it.
         std::vector<std::string> names = host_.VesselNames();
         watcher_.Vessels(t, names);
-        for (const auto &name : names)
-            if (const VESSEL *v = host_.Interface(host_.FindVessel(name))) watcher_.Observe(t, name, SnapshotOf(host_, *v));
+        for (const auto &name : names) {
+            OBJHANDLE h = host_.FindVessel(name);
+            if (const VESSEL *v = host_.Interface(h)) {
+                FillSnapshot(host_, *v, snapshot_, kEverything);
+                watcher_.Observe(t, name, snapshot_, h);
+            }
+        }
         baseline_ = true;
         return;
     }
@@ -171,17 +207,37 @@ void Session::Look() {
             if (!host_.FindVessel(n)) deleted.push_back(n);
         watcher_.VesselsChanged(t, created, deleted);
     }
-    std::vector<OBJHANDLE> look = std::move(changes.vessels);
-    for (const std::string &name : watcher_.MovingVessels())
-        if (OBJHANDLE h = host_.FindVessel(name)) look.push_back(h);
-    // In creation order (handles count up), as a look at every vessel sees them.
-    std::sort(look.begin(), look.end(), [](OBJHANDLE a, OBJHANDLE b) {
+    // In creation order (handles count up), as a look at every vessel sees
+    // them: what changed merged with what still moves (by the handles they
+    // were observed with; the handle of a vessel gone since finds no
+    // interface below, as handles are never given twice).
+    auto before = [](const void *a, const void *b) {
         return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
-    });
-    look.erase(std::unique(look.begin(), look.end()), look.end());
-    for (OBJHANDLE h : look)
-        if (const VESSEL *v = host_.Interface(h))
-            if (watcher_.Knows(v->GetName())) watcher_.Observe(t, v->GetName(), SnapshotOf(host_, *v));
+    };
+    const std::vector<OBJHANDLE> &changed = changes.vessels;
+    const std::vector<const void *> &moving = watcher_.MovingHandles();
+    look_.clear();
+    // Each with what may have changed of it: a vessel that only moved before
+    // has nothing new to read (its points come to rest where they are).
+    for (std::size_t i = 0, j = 0; i < changed.size() || j < moving.size();) {
+        if (j == moving.size() || (i < changed.size() && !before(moving[j], changed[i]))) {
+            if (j < moving.size() && moving[j] == changed[i]) ++j;
+            look_.emplace_back(changed[i], i < changes.kinds.size() ? changes.kinds[i] : kEverything);
+            ++i;
+        } else {
+            look_.emplace_back(moving[j++], 0);
+        }
+    }
+    for (const auto &[h, what] : look_)
+        if (const VESSEL *v = host_.Interface(const_cast<void *>(h))) {
+            FillSnapshot(host_, *v, snapshot_, what);
+            if (watcher_.ObserveByHandle(t, h, snapshot_)) continue;
+            // Not seen yet: the whole of it.
+            name_.assign(v->GetName());
+            if (!watcher_.Knows(name_)) continue;
+            FillSnapshot(host_, *v, snapshot_, kEverything);
+            watcher_.Observe(t, name_, snapshot_, h);
+        }
 }
 
 void Session::Note(const std::string &vessel, const std::string &what) {
@@ -214,13 +270,24 @@ std::string Session::Summary() {
     } else if (events.empty()) {
         s << "  events    none\n";
     } else {
-        for (size_t i = 0; i < events.size() && i < kSummaryEvents; ++i) {
+        // Too many to list: the first few (how the run began) and the last
+        // ones (what the last actions came to), and how many lie between.
+        const size_t n = events.size();
+        // (One more than fits is shown rather than a line that tells of it.)
+        const bool cut = n > kSummaryEvents + 1;
+        const size_t head = cut ? kSummaryHead : n, tail = cut ? kSummaryEvents - kSummaryHead : 0;
+        auto line = [&](size_t i) {
             Event shown = events[i];
             if (readable_) shown.what = Reword(shown, Words(shown.vessel));
             s << (i == 0 ? "  events    " : "            ") << shown.Line() << "\n";
+        };
+        for (size_t i = 0; i < head; ++i) line(i);
+        if (cut) {
+            const size_t left = n - head - tail;
+            s << "            ... " << left << (left == 1 ? " event" : " events") << " left out, from t="
+              << Seconds(events[head].t) << " to t=" << Seconds(events[n - tail - 1].t) << " ...\n";
+            for (size_t i = n - tail; i < n; ++i) line(i);
         }
-        if (events.size() > kSummaryEvents)
-            s << "            ... and " << events.size() - kSummaryEvents << " more\n";
     }
     std::vector<std::string> files = outputs_.Targets();
     if (!files.empty()) {

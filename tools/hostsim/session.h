@@ -130,6 +130,9 @@ private:
     int progressPercent_ = -1;
     std::map<std::string, std::optional<ClassWords>> words_;  // by description file
     Watcher watcher_;
+    Snapshot snapshot_;  // the watch's look at one vessel, kept for its storage
+    std::string name_;   // that vessel's name, likewise
+    std::vector<std::pair<const void *, unsigned>> look_;  // the vessels the watch looks at in a step, likewise
     std::vector<Event> notes_;
     std::map<std::type_index, std::any> state_;
     std::vector<std::function<void()>> stepHooks_, finishHooks_;

@@ -1,11 +1,13 @@
 #include "staged_files.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <signal.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -55,22 +57,70 @@ void StagedFiles::Publish() const {
 
 StagedFiles::~StagedFiles() { Discard(); }
 
+std::string OutputIdentity(const std::string &path) {
+    std::error_code ec;
+    // Made absolute first: weakly_canonical leaves a relative path relative
+    // while no part of it exists, and "x" and "./x" would then differ.
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec) return fs::path(path).lexically_normal().string();
+    // A link is followed even where it leads nowhere yet: the file it names
+    // is the one that will be written (a bounded number of links, as the
+    // system follows them).
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(absolute, ec)); ++links) {
+        fs::path to = fs::read_symlink(absolute, ec);
+        if (ec) break;
+        absolute = to.is_absolute() ? to : absolute.parent_path() / to;
+    }
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    return (ec ? absolute.lexically_normal() : real).string();
+}
+
+namespace {
+
+std::string HiddenTempName(const std::string &filename, long pid) {
+    return "." + filename + ".hostsim-" + std::to_string(pid) + ".tmp";
+}
+
+// Removes hidden temporaries of this file left by runs whose process is gone
+// (killed without a chance to clean up). One of a live process is its own.
+void RemoveStaleTemps(const fs::path &real) {
+    const std::string prefix = "." + real.filename().string() + ".hostsim-";
+    std::error_code ec;
+    fs::directory_iterator it(real.parent_path().empty() ? fs::path(".") : real.parent_path(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        long pid = std::stol(digits);
+        if (pid <= 0 || pid == getpid()) continue;
+        std::error_code typeEc;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), typeEc))) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) unlink(it->path().c_str());
+    }
+}
+
+}  // namespace
+
 std::string StagedFiles::Stage(const std::string &target) {
-    for (const auto &e : entries)
-        if (e.target == target) return e.temp;
     // Write where the target really is: through a link to the file it names
     // (the link stays a link), and into a device or pipe rather than over it.
+    std::string real = OutputIdentity(target);
+    for (const auto &e : entries)
+        if (e.real == real) return e.temp;
     std::error_code ec;
-    fs::path real = fs::weakly_canonical(fs::path(target), ec);
-    if (ec) real = target;
     bool direct = fs::exists(real, ec) && !fs::is_regular_file(real, ec);
     // A hidden name in the target's folder: rename() is then atomic and never
     // crosses file systems.
-    fs::path temp = real.parent_path() /
-                    ("." + real.filename().string() + ".hostsim-" + std::to_string(getpid()) + ".tmp");
+    fs::path realPath(real);
+    fs::path temp = realPath.parent_path() / HiddenTempName(realPath.filename().string(), getpid());
     if (direct) temp = fs::temp_directory_path() / ("hostsim-" + std::to_string(getpid()) + "-" +
                                                     std::to_string(entries.size()) + ".tmp");
-    entries.push_back({target, real.string(), temp.string(), direct});
+    else RemoveStaleTemps(realPath);
+    entries.push_back({target, real, temp.string(), direct});
     Publish();
     return entries.back().temp;
 }
@@ -99,10 +149,11 @@ void StagedFiles::Commit() {
         const Entry &e = entries[i];
         bool ok = e.direct ? CopyInto(e.temp, e.real) : std::rename(e.temp.c_str(), e.real.c_str()) == 0;
         if (!ok) {
-            std::string why = std::strerror(errno);
+            // Taken before the committed entries are erased: e is one of them.
+            std::string message = "cannot write '" + e.target + "': " + std::strerror(errno);
             entries.erase(entries.begin(), entries.begin() + static_cast<long>(i));
             Publish();
-            throw std::runtime_error("cannot write '" + e.target + "': " + why);
+            throw std::runtime_error(message);
         }
         if (e.direct) std::remove(e.temp.c_str());
     }
@@ -132,6 +183,20 @@ std::optional<std::string> CheckOutputPath(const std::string &path) {
     if (!fs::is_directory(dir, ec)) return "cannot write '" + path + "': no folder '" + dir.string() + "'";
     if (access(dir.c_str(), W_OK) != 0)
         return "cannot write '" + path + "': folder '" + dir.string() + "' is not writable";
+    // The file is written first as a hidden temporary beside it, whose name
+    // is longer than the file's own: refused now rather than after the run.
+    fs::path real(OutputIdentity(path));
+    if (fs::exists(real, ec) && !fs::is_regular_file(real, ec)) return std::nullopt;  // copied into, no temporary beside it
+    std::string name = real.filename().string();
+    if (name.size() > kMaxOutputNameBytes)
+        return "cannot write '" + path + "': its file name is " + std::to_string(name.size()) +
+               " bytes long; an output's may have at most " + std::to_string(kMaxOutputNameBytes) +
+               " (it is written first as the hidden '.NAME.hostsim-PID.tmp' beside it, and a file name "
+               "has at most 255 bytes)";
+    constexpr std::size_t kLongestSuffix = 255 - kMaxOutputNameBytes;
+    if (real.string().size() + kLongestSuffix >= PATH_MAX)
+        return "cannot write '" + path + "': its path is longer than the " +
+               std::to_string(PATH_MAX - 1 - kLongestSuffix) + " bytes an output's may have";
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #ifndef ZELMAR_HOSTSIM_STAGED_FILES_H
 #define ZELMAR_HOSTSIM_STAGED_FILES_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,11 @@ public:
     // Removes what was staged and not committed.
     ~StagedFiles();
 
-    // The temporary path to write in place of target. A target staged again
-    // gets the same temporary path: the last content written wins.
+    // The temporary path to write in place of target. A target staged again,
+    // under any name of the same file ("x", "./x", "sub/../x", a link to
+    // it), gets the same temporary path: the last content written wins.
+    // Hidden temporaries of the target that a run killed outright (SIGKILL,
+    // a power cut) left behind, of a process that is gone, are removed.
     std::string Stage(const std::string &target);
     // Renames every temporary onto its target, in the order first staged.
     // Throws std::runtime_error naming the file if one cannot be renamed.
@@ -51,8 +55,20 @@ private:
 };
 
 // Why a file cannot be written at path (its folder is missing, or path is a
-// folder), or nothing. Existing files are not looked at further.
+// folder, or its name is too long for the hidden temporary written first),
+// or nothing. Existing files are not looked at further.
 std::optional<std::string> CheckOutputPath(const std::string &path);
+
+// The file that path will be: absolute, with "." and ".." and every link
+// of its existing part resolved, also while nothing of it exists yet. Two
+// outputs are the same file when their identities are equal.
+std::string OutputIdentity(const std::string &path);
+
+// The longest file name (in bytes) an output may have: its hidden temporary
+// ".NAME.hostsim-PID.tmp" (and the ".tmp" more that the host's own save
+// writes first) must fit the 255 bytes of a name, whatever the PID (at most
+// 7 digits).
+constexpr std::size_t kMaxOutputNameBytes = 255 - (1 + 9 + 7 + 4 + 4);
 
 }  // namespace hostsim
 

@@ -3,7 +3,7 @@
 // ground elevation, lights, and whether its control dialog is open. The
 // vessel's own state is read from the lines its module would save now (with
 // the trace paused: saving changes nothing in a vessel, and these reads are
-// hostsim's, not the module's).
+// hostsim's, not the module's), asking that vessel alone.
 #include "readable.h"
 #include "registry.h"
 #include "session.h"
@@ -16,6 +16,7 @@
 #include <ostream>
 #include <sstream>
 #include <strings.h>
+#include <vector>
 
 namespace hostsim {
 
@@ -23,26 +24,18 @@ namespace {
 
 using nlohmann::json;
 
-// The lines of the vessel's block in a saved scenario, without the header.
-std::vector<std::string> BlockOf(const std::string &scenario, const std::string &vessel) {
-    std::istringstream in(scenario);
+// The vessel's own lines as its module would save them now, each without
+// its indent. Only this vessel is asked: a scenario that cannot be saved as
+// a whole (another vessel's header too long for a loader) still has them,
+// and no text of another block (a description line "NAME: ...") is taken.
+std::vector<std::string> SavedBlock(Host &host, OBJHANDLE vessel) {
     std::vector<std::string> lines;
-    bool inShips = false, inBlock = false;
+    host::trace::Pause untraced;
+    std::istringstream in(host.ModuleStateLines(vessel));
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!inShips) {
-            inShips = line.rfind("BEGIN_SHIPS", 0) == 0;
-            continue;
-        }
-        if (!inBlock) {
-            size_t colon = line.find(':');
-            inBlock = colon == vessel.size() && strncasecmp(line.c_str(), vessel.c_str(), colon) == 0;
-            continue;
-        }
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         size_t b = line.find_first_not_of(" \t");
-        if (b == std::string::npos) continue;
-        if (line.compare(b, std::string::npos, "END") == 0) break;
-        lines.push_back(line.substr(b));
+        if (b != std::string::npos) lines.push_back(line.substr(b));
     }
     return lines;
 }
@@ -85,12 +78,7 @@ void Status(Session &s, const Invocation &c) {
         s.out() << out.str();
         return;
     }
-    std::string scenario;
-    {
-        host::trace::Pause untraced;
-        scenario = host.ScenarioText();
-    }
-    std::vector<std::string> block = BlockOf(scenario, name);
+    std::vector<std::string> block = SavedBlock(host, h);
     for (const auto &state : words->states) {
         auto values = Values(block, state.keyword);
         if (!values) continue;
@@ -126,7 +114,6 @@ void Status(Session &s, const Invocation &c) {
         bool open = hostui::DialogOf(name) != nullptr;
         out << Row("control dialog", open ? "open" : "closed");
     }
-    (void)h;
     s.out() << out.str();
 }
 

@@ -236,7 +236,7 @@ const Registration kCommands[] = {
                       }
                   },
                   [](const std::vector<std::string> &a) { return CheckPictureOption(a, 1); },
-                  "dialog NAME [--png FILE]"}},
+                  "dialog NAME [--png FILE]", [](const std::vector<std::string> &a) { return PictureOptionFile(a, 1); }}},
     Registration{{"editor", {Param::Word("NAME")},
                   "Opens the scenario editor for the vessel and lists the pages its editor module added.",
                   [](Session &s, const Invocation &c) {
@@ -273,7 +273,8 @@ const Registration kCommands[] = {
                       PrintPage(s, hostui::PageShow(s.host()));
                       if (c.Has(1)) WriteDialogPicture(s, hostui::CurrentPage(), c.Arg(1));
                   },
-                  [](const std::vector<std::string> &a) { return CheckPictureOption(a, 0); }, "show [--png FILE]"}},
+                  [](const std::vector<std::string> &a) { return CheckPictureOption(a, 0); }, "show [--png FILE]",
+                  [](const std::vector<std::string> &a) { return PictureOptionFile(a, 0); }}},
     Registration{{"hud", {Param::Words("ARGS")},
                   "hud [NAME] W H [RRGGBB] [--no-dc]: draws the vessel's HUD (default: the focus vessel) on a "
                   "W x H surface with that text colour (default 00FF00) and prints what was drawn and whether "

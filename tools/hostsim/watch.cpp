@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_set>
 
@@ -52,9 +53,13 @@ bool AtEnd(double state, double end) { return std::fabs(state - end) < 1e-9; }
 }  // namespace
 
 std::string ShortNumber(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    std::string s = text;
+    // As long as the number needs (1e300 has 301 digits): nothing is cut.
+    int size = std::snprintf(nullptr, 0, "%.3f", v);
+    if (size < 0) return "?";
+    std::string s(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(&s[0], s.size(), "%.3f", v);
+    s.resize(static_cast<std::size_t>(size));
+    if (s.find('.') == std::string::npos) return s;  // inf, nan
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";
@@ -114,7 +119,12 @@ void Watcher::Gone(double t, const std::vector<std::string> &names) {
     std::sort(order.begin(), order.end());
     for (const auto &[place, n] : order) {
         Add(t, *n, "deleted");
-        seen.erase(*n);
+        auto it = seen.find(*n);
+        if (it != seen.end()) {
+            SetMoving(*n, it->second, false);
+            SetHandle(it->second, nullptr);
+            seen.erase(it);
+        }
         moving.erase(*n);
         known.erase(*n);
     }
@@ -159,13 +169,66 @@ std::string Position(const double pos[3]) {
 
 }  // namespace
 
-void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now) {
+namespace {
+
+bool HandleBefore(const void *a, const void *b) {
+    return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+}
+
+}  // namespace
+
+void Watcher::SetHandle(Seen &s, const void *handle) {
+    if (s.handle == handle) return;
+    if (s.moving) {
+        // Listed under its handle while it moves.
+        if (s.handle) {
+            auto it = std::lower_bound(movingHandles.begin(), movingHandles.end(), s.handle, HandleBefore);
+            if (it != movingHandles.end() && *it == s.handle) movingHandles.erase(it);
+        }
+        if (handle)
+            movingHandles.insert(std::lower_bound(movingHandles.begin(), movingHandles.end(), handle, HandleBefore),
+                                 handle);
+    }
+    if (s.handle) {
+        auto it = byHandle.find(s.handle);
+        if (it != byHandle.end() && it->second == &s) byHandle.erase(it);
+    }
+    if (handle) byHandle[handle] = &s;
+    s.handle = handle;
+}
+
+void Watcher::SetMoving(const std::string &vessel, Seen &s, bool now) {
+    if (now == s.moving) return;
+    s.moving = now;
+    if (now) moving.insert(vessel);
+    else moving.erase(vessel);
+    if (!s.handle) return;
+    auto it = std::lower_bound(movingHandles.begin(), movingHandles.end(), s.handle, HandleBefore);
+    if (now) movingHandles.insert(it, s.handle);
+    else if (it != movingHandles.end() && *it == s.handle) movingHandles.erase(it);
+}
+
+void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now, const void *handle) {
     auto found = seen.find(vessel);
     bool baseline = found == seen.end();
-    Seen &s = baseline ? seen[vessel] : found->second;
+    if (baseline) found = seen.emplace(vessel, Seen()).first;
+    Seen &s = found->second;
+    s.name = &found->first;
+    SetHandle(s, handle);
+    Look(t, vessel, s, baseline, now);
+}
 
-    s.animations.resize(now.animations.size(), NAN);
-    for (size_t i = 0; i < now.animations.size(); ++i) {
+bool Watcher::ObserveByHandle(double t, const void *handle, const Snapshot &now) {
+    auto it = handle ? byHandle.find(handle) : byHandle.end();
+    if (it == byHandle.end()) return false;
+    Seen &s = *it->second;
+    Look(t, *s.name, s, false, now);
+    return true;
+}
+
+void Watcher::Look(double t, const std::string &vessel, Seen &s, bool baseline, const Snapshot &now) {
+    if (now.animationsRead) s.animations.resize(now.animations.size(), NAN);
+    for (size_t i = 0; now.animationsRead && i < now.animations.size(); ++i) {
         double state = now.animations[i], before = s.animations[i];
         s.animations[i] = state;
         if (baseline || std::isnan(before) || std::isnan(state)) continue;
@@ -176,8 +239,8 @@ void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now) 
 
     // Lights that switch together (a bank of floodlights) make one event.
     std::vector<size_t> switched[2];
-    s.lights.resize(now.lights.size(), -1);
-    for (size_t i = 0; i < now.lights.size(); ++i) {
+    if (now.lightsRead) s.lights.resize(now.lights.size(), -1);
+    for (size_t i = 0; now.lightsRead && i < now.lights.size(); ++i) {
         int on = now.lights[i], before = s.lights[i];
         s.lights[i] = on;
         if (!baseline && on >= 0 && before >= 0 && on != before) switched[on].push_back(i);
@@ -188,13 +251,23 @@ void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now) 
                                (on ? " on" : " off"));
 
     bool anyMoving = false;
-    for (size_t i = 0; i < now.points.size(); ++i) {
+    if (!now.pointsRead)
+        // Where they were: a point that moved comes to rest across a step.
+        for (Point &p : s.points)
+            if (p.moving && t > p.lastMove) {
+                p.moving = false;
+                Add(p.lastMove, vessel, "attachment " + p.key + " at " + Position(p.pos));
+            }
+    std::string made;  // a key made for an id that is empty or repeated
+    for (size_t i = 0; now.pointsRead && i < now.points.size(); ++i) {
         const Snapshot::Point &np = now.points[i];
-        // Ids need not be unique (or given): a repeated one is told apart by its place.
+        // Ids need not be unique (or given): a repeated one is told apart by
+        // its place. A plain id is its own key, compared in place.
         bool repeated = false;
         for (size_t j = 0; j < i && !repeated; ++j) repeated = now.points[j].id == np.id;
-        std::string key = np.id;
-        if (key.empty() || repeated) key += "#" + std::to_string(i);
+        const bool plain = !np.id.empty() && !repeated;
+        if (!plain) made = np.id + "#" + std::to_string(i);
+        const std::string &key = plain ? np.id : made;
         // Points keep their order from one look to the next: try the same place first.
         Point *p = i < s.points.size() && s.points[i].key == key ? &s.points[i] : nullptr;
         for (size_t j = 0; !p && j < s.points.size(); ++j)
@@ -219,10 +292,7 @@ void Watcher::Observe(double t, const std::string &vessel, const Snapshot &now) 
         }
     }
     for (const Point &p : s.points) anyMoving = anyMoving || p.moving;
-    if (anyMoving)
-        moving.insert(vessel);
-    else
-        moving.erase(vessel);
+    SetMoving(vessel, s, anyMoving);
 }
 
 std::vector<Event> Watcher::StillMoving(double t) const {
@@ -243,6 +313,8 @@ void Watcher::Reset() {
     known.clear();
     seen.clear();
     moving.clear();
+    movingHandles.clear();
+    byHandle.clear();
 }
 
 }  // namespace hostsim

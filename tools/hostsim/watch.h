@@ -37,6 +37,9 @@ struct Snapshot {
     std::vector<double> animations;  // states; NaN where unknown
     std::vector<int> lights;         // 1 on, 0 off, -1 unknown
     std::vector<Point> points;       // attachment points: to-parent ones first
+    // What was read: a part not read is taken to be as it was (a watcher
+    // told by the host that only some parts changed reads only those).
+    bool animationsRead = true, lightsRead = true, pointsRead = true;
 };
 
 // The snapshot of what Host::Describe shows. Each field accepts its plain and
@@ -58,12 +61,19 @@ public:
     void VesselsChanged(double t, const std::vector<std::string> &created, const std::vector<std::string> &deleted);
     // Whether the name is in the vessel list as last told.
     bool Knows(const std::string &vessel) const { return known.count(vessel) != 0; }
-    // What the vessel shows now.
-    void Observe(double t, const std::string &vessel, const Snapshot &now);
+    // What the vessel shows now. handle: the caller's handle of the vessel,
+    // kept for MovingHandles (null: none).
+    void Observe(double t, const std::string &vessel, const Snapshot &now, const void *handle = nullptr);
     // The vessels with an attachment point that moved when last observed: a
     // watcher that observes only what changed must observe these again (to
     // see them come to rest). By name.
     const std::set<std::string> &MovingVessels() const { return moving; }
+    // The same vessels by the handles they were last observed with (those
+    // observed with one), in the handles' order (a host's creation order).
+    const std::vector<const void *> &MovingHandles() const { return movingHandles; }
+    // Observe for a vessel known by the handle it was last observed with;
+    // false (nothing done) for a handle the watcher does not know.
+    bool ObserveByHandle(double t, const void *handle, const Snapshot &now);
     // The attachment points still moving at t, as events where they are now
     // (for a summary made before they come to rest).
     std::vector<Event> StillMoving(double t) const;
@@ -85,7 +95,13 @@ private:
         std::vector<double> animations;
         std::vector<int> lights;
         std::vector<Point> points;  // in the order first seen
+        bool moving = false;  // in `moving`
+        const void *handle = nullptr;
+        const std::string *name = nullptr;  // its key in `seen`
     };
+    void Look(double t, const std::string &vessel, Seen &s, bool baseline, const Snapshot &now);
+    void SetHandle(Seen &s, const void *handle);
+    void SetMoving(const std::string &vessel, Seen &s, bool now);
     void Add(double t, const std::string &vessel, std::string what);
     void Gone(double t, const std::vector<std::string> &names);
 
@@ -93,7 +109,9 @@ private:
     std::unordered_map<std::string, std::uint64_t> known;  // name -> place in the list
     std::uint64_t nextPlace = 0;
     std::unordered_map<std::string, Seen> seen;
-    std::set<std::string> moving;
+    std::set<std::string> moving;  // changed only when a vessel starts or stops moving
+    std::vector<const void *> movingHandles;  // sorted
+    std::unordered_map<const void *, Seen *> byHandle;  // map nodes stay put
     std::vector<Event> events;
 };
 

@@ -1,5 +1,6 @@
 #include "words.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -30,6 +31,14 @@ std::optional<double> Number(const std::string &s) {
     return v;
 }
 
+// A whole number that fits an int (an index, an id), or nothing: converting
+// any other number to int would be undefined.
+std::optional<int> WholeNumber(const std::string &s) {
+    auto v = Number(s);
+    if (!v || *v != std::floor(*v) || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
 // "(0, 0, 300)" -> three numbers.
 bool ParsePosition(const std::string &text, double out[3]) {
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
@@ -46,22 +55,23 @@ bool ParsePosition(const std::string &text, double out[3]) {
     return n == 3;
 }
 
-// "0-5" or "1, 3" -> indices.
+// "0-5" or "1, 3" -> indices (a range of at most kMaxRange of them).
 std::optional<std::vector<int>> ParseIndices(const std::string &text) {
+    constexpr int kMaxRange = 4096;
     std::vector<int> out;
     size_t dash = text.find('-');
     if (dash != std::string::npos && text.find(',') == std::string::npos) {
-        auto a = Number(text.substr(0, dash)), b = Number(text.substr(dash + 1));
-        if (!a || !b || *b < *a) return std::nullopt;
-        for (int i = static_cast<int>(*a); i <= static_cast<int>(*b); ++i) out.push_back(i);
+        auto a = WholeNumber(text.substr(0, dash)), b = WholeNumber(text.substr(dash + 1));
+        if (!a || !b || *b < *a || static_cast<long long>(*b) - *a >= kMaxRange) return std::nullopt;
+        for (int i = *a; i <= *b; ++i) out.push_back(i);
         return out;
     }
     std::istringstream in(text);
     std::string part;
     while (std::getline(in, part, ',')) {
-        auto v = Number(Trim(part));
+        auto v = WholeNumber(Trim(part));
         if (!v) return std::nullopt;
-        out.push_back(static_cast<int>(*v));
+        out.push_back(*v);
     }
     return out;
 }
@@ -85,7 +95,8 @@ std::string ClassWords::RailPlace(const std::string &point, double at) const {
 
 ClassWords ParseClassWords(const std::string &text) {
     ClassWords w;
-    std::istringstream in(text);
+    // A UTF-8 byte-order mark, as some editors write one, is not part of the first line.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -103,13 +114,21 @@ ClassWords ParseClassWords(const std::string &text) {
         std::string value = Trim(line.substr(eq + 1));
         if (key.empty() || value.empty()) fail("empty key or value");
         const std::string &k = key[0];
+        // Indices, counts and ids are whole numbers that fit an int.
+        auto whole = [&](const std::string &text, const char *what, int least) {
+            auto v = WholeNumber(text);
+            if (!v || *v < least)
+                fail(std::string(what) + " must be a whole number from " + std::to_string(least) + " to " +
+                     std::to_string(INT_MAX) + ", got '" + text + "'");
+            return *v;
+        };
         if (k == "name" && key.size() == 1) {
             w.name = value;
         } else if (k == "animation" && key.size() == 2 && Number(key[1])) {
-            w.animations[static_cast<int>(*Number(key[1]))] = value;
+            w.animations[whole(key[1], "an animation's index", 0)] = value;
         } else if (k == "lights" && key.size() <= 2 && (key.size() == 1 || Number(key[1]))) {
             w.lights = value;
-            w.lightCount = key.size() == 2 ? static_cast<int>(*Number(key[1])) : 0;
+            w.lightCount = key.size() == 2 ? whole(key[1], "the number of lights", 0) : 0;
         } else if (k == "attachment" && key.size() == 2) {
             w.attachments[key[1]] = value;
         } else if (k == "station" && key.size() == 3 && Number(key[2])) {
@@ -122,10 +141,10 @@ ClassWords ParseClassWords(const std::string &text) {
                 fail("unknown kind '" + kind + "' (platform, metres, switch, rail)");
             w.states.push_back({key[1], Trim(value.substr(0, colon)), kind});
         } else if (k == "dialog" && key.size() == 1 && Number(value)) {
-            w.dialog = static_cast<int>(*Number(value));
+            w.dialog = whole(value, "the dialog's template id", INT_MIN);
         } else if (k == "page" && key.size() >= 2 && Number(value)) {
             std::string label = Trim(line.substr(line.find("page") + 4, eq - line.find("page") - 4));
-            w.pages.push_back({label, static_cast<int>(*Number(value))});
+            w.pages.push_back({label, whole(value, "a page's template id", INT_MIN)});
         } else {
             fail("unknown item \"" + Trim(line.substr(0, eq)) + "\"");
         }
@@ -144,8 +163,8 @@ std::string Reword(const Event &event, const ClassWords *words) {
     std::vector<std::string> w = Split(event.what);
     // animation I at 0|1
     if (w.size() == 4 && w[0] == "animation" && w[2] == "at") {
-        auto i = Number(w[1]);
-        auto it = i ? words->animations.find(static_cast<int>(*i)) : words->animations.end();
+        auto i = WholeNumber(w[1]);
+        auto it = i ? words->animations.find(*i) : words->animations.end();
         if (it != words->animations.end()) return it->second + (w[3] == "1" ? " open" : " closed");
     }
     // light I on|off, lights 0-5 on|off
@@ -153,12 +172,12 @@ std::string Reword(const Event &event, const ClassWords *words) {
         std::string state = w.back();
         std::string list = event.what.substr(w[0].size() + 1, event.what.size() - w[0].size() - 1 - state.size() - 1);
         if (auto indices = ParseIndices(list)) {
-            bool all = words->lightCount > 0 && static_cast<int>(indices->size()) == words->lightCount &&
+            bool all = words->lightCount > 0 && indices->size() == static_cast<std::size_t>(words->lightCount) &&
                        indices->front() == 0 && indices->back() == words->lightCount - 1;
             if (all) return words->lights + " " + state;
             // People count lights from 1.
             std::string shown;
-            for (int i : *indices) shown += (shown.empty() ? "" : ", ") + std::to_string(i + 1);
+            for (int i : *indices) shown += (shown.empty() ? "" : ", ") + std::to_string(static_cast<long long>(i) + 1);
             return words->lights + " " + shown + " " + state;
         }
     }
@@ -187,7 +206,9 @@ std::string StateInWords(const ClassWords &words, const ClassWords::State &state
         n.push_back(*x);
     }
     if (state.kind == "platform" && !n.empty()) {
-        int s = static_cast<int>(n[0]);
+        // The state as the module reads it (a whole number); compared as a
+        // number, since a large one does not fit an int.
+        double s = std::trunc(n[0]);
         double pos = n.size() > 1 ? n[1] : 0.0;
         std::string out;
         if (s < 2) out = s == 1 ? "open" : "closed";
@@ -210,9 +231,12 @@ std::string StateInWords(const ClassWords &words, const ClassWords::State &state
 }
 
 std::string Rounded(double v, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    std::string s = text;
+    // As long as the number needs: 1e300 has 301 digits before the point.
+    int size = std::snprintf(nullptr, 0, "%.*f", decimals, v);
+    if (size < 0) return "?";
+    std::string s(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(&s[0], s.size(), "%.*f", decimals, v);
+    s.resize(static_cast<std::size_t>(size));
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
 }

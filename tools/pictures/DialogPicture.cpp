@@ -33,7 +33,10 @@ const char *FontFace(const std::string &face) {
     if (!registered) FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(ZELMAR_DIALOG_FONT));
 #endif
     registered = true;
-    return face.c_str();
+    // A template's face name may be in the ANSI code page; cairo takes UTF-8.
+    static std::string valid;
+    valid = ValidUtf8(face);
+    return valid.c_str();
 }
 
 void Set(cairo_t *cr, const C &c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
@@ -65,8 +68,10 @@ void Edge(cairo_t *cr, int x, int y, int w, int h, bool raised) {
 }
 
 // Text in the dialog font; ax 0 left, 0.5 centred, 1 right; y is the line's top.
-double TextAt(cairo_t *cr, double x, double y, double lineHeight, const std::string &s, double ax, const C &c,
+// Text that is not UTF-8 is made valid first (see ValidUtf8).
+double TextAt(cairo_t *cr, double x, double y, double lineHeight, const std::string &text, double ax, const C &c,
               bool etched = false) {
+    const std::string s = ValidUtf8(text);
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
     cairo_text_extents_t e;
@@ -125,7 +130,7 @@ void Control(cairo_t *cr, const DialogControl &c, int x, int y, int w, int h, in
         PixLine(cr, x, y + h - 1, x + w - 1, y + h - 1, kHighlight);
         if (!text.empty()) {
             cairo_text_extents_t e;
-            cairo_text_extents(cr, text.c_str(), &e);
+            cairo_text_extents(cr, ValidUtf8(text).c_str(), &e);
             Fill(cr, x + 6, y, e.x_advance + 4, lineH, kFace);
             TextAt(cr, x + 8, y, lineH, text, 0, ink);
         }

@@ -22,7 +22,7 @@ using Rgb = std::uint32_t;
 
 inline Rgb MakeRgb(double r, double g, double b) {
     auto c = [](double v) {
-        v = v < 0 ? 0 : v > 1 ? 1 : v;
+        v = !(v > 0) ? 0 : v > 1 ? 1 : v;  // NaN is 0: converting it would be undefined
         return static_cast<std::uint32_t>(v * 255.0 + 0.5);
     };
     return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
@@ -38,6 +38,12 @@ struct Image {
     Rgb &At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
+
+// The text as valid UTF-8: each byte that does not belong to a well-formed
+// sequence (the simulator's files are in the ANSI code page: a vessel named
+// "Pad\xe9") becomes U+FFFD, as the trace and the JSON listings show it.
+// Everything the pictures hand to cairo or write into a page goes through it.
+std::string ValidUtf8(const std::string &text);
 
 // PNG files. Throw PictureError naming the file.
 void WritePng(const Image &image, const std::string &path);

@@ -26,16 +26,54 @@ struct Range {
 // Round steps: 1, 2 or 5 times a power of ten, about n of them over the range.
 double NiceStep(double span, int n) {
     double raw = span / std::max(1, n);
+    if (!(raw > 0) || !std::isfinite(raw)) return 1.0;
     double p = std::pow(10.0, std::floor(std::log10(raw)));
+    if (!(p > 0)) return raw;  // below the smallest power of ten a double holds
     for (double m : {1.0, 2.0, 5.0, 10.0})
         if (raw <= m * p) return m * p;
     return 10 * p;
 }
 
+// A range with room on the axis: a single value, or values closer together
+// than the doubles near them can tell apart (1e20 and 1e20 + 1e4), get a
+// span around them that the axis can show.
+Range Widened(Range r) {
+    if (!std::isfinite(r.lo) || !std::isfinite(r.hi)) return {0, 1};
+    double least = std::max(1e-300, std::fabs(r.lo) * 1e-9);
+    if (!(r.hi - r.lo >= least)) {
+        double mid = r.lo / 2 + r.hi / 2, pad = std::max(least, std::fabs(mid) * 1e-6);
+        if (!std::isfinite(mid - pad) || !std::isfinite(mid + pad)) return {0, 1};
+        r = {mid - pad, mid + pad};
+    }
+    return r;
+}
+
 Range Nice(Range r) {
-    if (!(r.hi > r.lo)) r = {r.lo - 1, r.lo + 1};
+    r = Widened(r);
     double step = NiceStep(r.hi - r.lo, 5);
-    return {std::floor(r.lo / step) * step, std::ceil(r.hi / step) * step};
+    Range nice{std::floor(r.lo / step) * step, std::ceil(r.hi / step) * step};
+    return std::isfinite(nice.lo) && std::isfinite(nice.hi) && nice.hi > nice.lo ? nice : r;
+}
+
+// The ticks from lo to hi at multiples of step: at most kMaxTicks of them,
+// each a value of its own. A step lost beside its values (1e20 + 1000) or
+// too small for the range would otherwise never reach hi.
+std::vector<double> Ticks(double lo, double hi, double step, bool fromLo = false) {
+    constexpr int kMaxTicks = 100;
+    std::vector<double> ticks;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(step > 0) || !std::isfinite(step) || hi < lo) return ticks;
+    double first = fromLo ? lo : std::ceil(lo / step) * step;
+    double count = std::floor((hi - first) / step * (1 + 1e-9) + 1e-9);
+    if (!std::isfinite(first) || !(count >= 0) || count >= kMaxTicks) {
+        ticks.push_back(lo);
+        if (hi > lo) ticks.push_back(hi);
+        return ticks;
+    }
+    for (int i = 0; i <= static_cast<int>(count); ++i) {
+        double v = first + i * step;
+        if (ticks.empty() || v > ticks.back()) ticks.push_back(v);
+    }
+    return ticks;
 }
 
 std::string Num(double v) {
@@ -46,7 +84,10 @@ std::string Num(double v) {
 
 void SetColour(cairo_t *cr, const Colour &c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-void Text(cairo_t *cr, double x, double y, const std::string &s, double ax = 0, double ay = 0) {
+// Text that is not UTF-8 would put the cairo context in an error state and
+// lose the whole picture: every text is made valid first.
+void Text(cairo_t *cr, double x, double y, const std::string &text, double ax = 0, double ay = 0) {
+    const std::string s = ValidUtf8(text);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
     cairo_move_to(cr, x - ax * e.width - e.x_bearing, y - ay * e.height - e.y_bearing);
@@ -132,7 +173,7 @@ std::vector<Panel> Panels(const Timeline &t) {
         p.left = p.openClosed ? Range{0, 1} : Nice(DataRange(t, p, false));
         if (p.hasRight) {
             Range r = DataRange(t, p, true);
-            p.right = Nice({std::min(0.0, r.lo), std::max(r.hi, r.lo + 1e-9)});
+            p.right = Nice({std::min(0.0, r.lo), r.hi});
         }
         if (p.hasRight && p.title == sun.title) p.right = {0, std::max(1.0, std::ceil(DataRange(t, p, true).hi))};
     }
@@ -157,7 +198,11 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         Text(cr, W / 2, H / 2, "no rows recorded", 0.5, 0.5);
         return;
     }
-    const Range time = {t.rows.front()[0], std::max(t.rows.back()[0], t.rows.front()[0] + 1e-9)};
+    // The time axis spans the rows' finite times (a row of another time is left out).
+    Range time{1e300, -1e300};
+    for (const auto &row : t.rows)
+        if (std::isfinite(row[0])) time = {std::min(time.lo, row[0]), std::max(time.hi, row[0])};
+    time = time.lo > time.hi ? Range{0, 1} : Widened(time);
     const double left = 86, right = W - 86, bottom = H - 48;
     std::vector<Panel> panels = Panels(t);
     const double gap = 50;
@@ -174,12 +219,14 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         // Frame, grid, axes.
         cairo_set_line_width(cr, 1);
         SetColour(cr, kGrid);
-        for (double v = std::ceil(time.lo / tStep) * tStep; v <= time.hi + 1e-9; v += tStep) {
+        const std::vector<double> timeTicks = Ticks(time.lo, time.hi, tStep);
+        for (double v : timeTicks) {
             cairo_move_to(cr, X(v), y0);
             cairo_line_to(cr, X(v), y1);
         }
         double lStep = p.openClosed ? 0.25 : NiceStep(p.left.hi - p.left.lo, 5);
-        for (double v = p.left.lo; v <= p.left.hi + 1e-9; v += lStep) {
+        const std::vector<double> leftTicks = Ticks(p.left.lo, p.left.hi, lStep, true);
+        for (double v : leftTicks) {
             cairo_move_to(cr, left, Y(p.left, v));
             cairo_line_to(cr, right, Y(p.left, v));
         }
@@ -188,12 +235,11 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         cairo_rectangle(cr, left, y0, right - left, y1 - y0);
         cairo_stroke(cr);
         cairo_set_font_size(cr, 11);
-        for (double v = p.left.lo; v <= p.left.hi + 1e-9; v += lStep) Text(cr, left - 6, Y(p.left, v), Num(v), 1, 0.5);
+        for (double v : leftTicks) Text(cr, left - 6, Y(p.left, v), Num(v), 1, 0.5);
         if (p.hasRight) {
             double rStep = NiceStep(p.right.hi - p.right.lo, 5);
             if (p.title == "Sun and floodlights") rStep = std::max(1.0, rStep);
-            for (double v = p.right.lo; v <= p.right.hi + 1e-9; v += rStep)
-                Text(cr, right + 6, Y(p.right, v), Num(v), 0, 0.5);
+            for (double v : Ticks(p.right.lo, p.right.hi, rStep, true)) Text(cr, right + 6, Y(p.right, v), Num(v), 0, 0.5);
         }
         cairo_save(cr);
         cairo_translate(cr, 18, (y0 + y1) / 2);
@@ -211,10 +257,16 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         Text(cr, left, y0 - 12, p.title, 0, 0.5);
 
         // Events: a line across the panel; the label in the panel of its column.
+        // Events closer than a pixel share their line, and labels closer than
+        // a few pixels (all unreadable) show the first: what is drawn stays
+        // bounded by the plot's width, however many events there are.
         cairo_save(cr);
         cairo_rectangle(cr, left, y0, right - left, y1 - y0);
         cairo_clip(cr);
+        double lastLine = -1e300;
         for (const TimelineEvent &e : events) {
+            if (!std::isfinite(X(e.t)) || std::fabs(X(e.t) - lastLine) < 0.5) continue;
+            lastLine = X(e.t);
             SetColour(cr, kEvent);
             cairo_set_line_width(cr, 0.8);
             const double dash[] = {3, 3};
@@ -226,8 +278,11 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         }
         cairo_restore(cr);
         cairo_set_font_size(cr, 10);
+        double lastLabel = -1e300;
         for (const TimelineEvent &e : events) {
             if (std::find(p.eventColumns.begin(), p.eventColumns.end(), e.column) == p.eventColumns.end()) continue;
+            if (!std::isfinite(X(e.t)) || X(e.t) - lastLabel < 3) continue;
+            lastLabel = X(e.t);
             char when[32];
             std::snprintf(when, sizeof when, "%.1f s", e.t);
             std::string label = e.what + ", " + when;
@@ -240,7 +295,7 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
             cairo_translate(cr, X(e.t) + 2, y0 + 4);
             cairo_rotate(cr, M_PI / 2);
             cairo_text_extents_t te;
-            cairo_text_extents(cr, label.c_str(), &te);
+            cairo_text_extents(cr, ValidUtf8(label).c_str(), &te);
             cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
             cairo_rectangle(cr, -1, -te.height - 3, te.x_advance + 2, te.height + 3);
             cairo_fill(cr);
@@ -295,7 +350,7 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
             const Colour &c = kSeries[si % (sizeof kSeries / sizeof kSeries[0])];
             std::string label = s.label + (s.right ? " (right axis)" : "");
             cairo_text_extents_t e;
-            cairo_text_extents(cr, label.c_str(), &e);
+            cairo_text_extents(cr, ValidUtf8(label).c_str(), &e);
             double legendY = y0 - 12;
             SetColour(cr, c);
             cairo_set_line_width(cr, s.dashed ? 1.2 : 1.8);
@@ -313,8 +368,7 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         // Time axis under every panel.
         SetColour(cr, kInk);
         cairo_set_font_size(cr, 11);
-        for (double v = std::ceil(time.lo / tStep) * tStep; v <= time.hi + 1e-9; v += tStep)
-            Text(cr, X(v), y1 + 4, Num(v), 0.5, 0);
+        for (double v : timeTicks) Text(cr, X(v), y1 + 4, Num(v), 0.5, 0);
     }
     cairo_set_font_size(cr, 12);
     Text(cr, (left + right) / 2, H - 14, "simulation time [s]", 0.5, 0.5);

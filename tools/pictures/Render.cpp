@@ -124,11 +124,16 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
                     b = diffuse[2];
                 }
                 std::vector<VECTOR3> placed(group.vertices.size());
+                std::vector<bool> finite(group.vertices.size());
                 for (std::size_t i = 0; i < placed.size(); ++i) {
                     VECTOR3 p = group.vertices[i];
                     if (pose != poses.end()) p = mul(pose->second.rot, p - pose->second.ref) + pose->second.moved;
                     p = toScene(rot, pos, p + offset);
                     placed[i] = p;
+                    // A vertex that is not a place (NaN, infinite, or made so
+                    // by its transform) is in no box and no triangle.
+                    finite[i] = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+                    if (!finite[i]) continue;
                     scene.boxMin = _V(std::min(scene.boxMin.x, p.x), std::min(scene.boxMin.y, p.y),
                                       std::min(scene.boxMin.z, p.z));
                     scene.boxMax = _V(std::max(scene.boxMax.x, p.x), std::max(scene.boxMax.y, p.y),
@@ -137,14 +142,20 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
                 }
                 scene.items.push_back({name, meshIndex, static_cast<int>(gi), group.label});
                 const int item = static_cast<int>(scene.items.size()) - 1;
+                if (!std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b)) r = g = b = 0.7;
                 for (const auto &t : group.triangles)
-                    scene.triangles.push_back({{placed[t[0]], placed[t[1]], placed[t[2]]}, r, g, b, item});
+                    if (t[0] < placed.size() && t[1] < placed.size() && t[2] < placed.size() && finite[t[0]] &&
+                        finite[t[1]] && finite[t[2]])
+                        scene.triangles.push_back({{placed[t[0]], placed[t[1]], placed[t[2]]}, r, g, b, item});
             }
         }
         for (const json &l : d["lights"]) {
-            scene.lights.push_back({toScene(rot, pos, V3(l["position"])), dirToScene(rot, V3(l["direction"])),
-                                    l.value("active", false)});
-            standing.push_back(scene.lights.back().position);
+            LightMark mark{toScene(rot, pos, V3(l["position"])), dirToScene(rot, V3(l["direction"])),
+                           l.value("active", false)};
+            const VECTOR3 &at = mark.position;
+            if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) continue;
+            scene.lights.push_back(mark);
+            standing.push_back(at);
         }
     }
     if (scene.triangles.empty()) scene.boxMin = scene.boxMax = _V(0, 0, 0);
@@ -199,9 +210,15 @@ std::optional<View> View::Parse(const std::string &text) {
 }
 
 std::optional<std::pair<int, int>> ParseSize(const std::string &text) {
-    int w = 0, h = 0;
-    char tail;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return std::nullopt;
+    // Digits only, read without overflow (sscanf's %d is undefined past int).
+    auto side = [](const std::string &digits) -> int {
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        return std::stoi(digits);
+    };
+    std::size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    int w = side(text.substr(0, x)), h = side(text.substr(x + 1));
     if (w < 16 || h < 16 || w > 8192 || h > 8192) return std::nullopt;
     return std::make_pair(w, h);
 }
@@ -250,6 +267,12 @@ Camera MakeCamera(const Scene &scene, const View &view, int w, int h, double roc
     }
     double spanX = std::max(x1 - x0, 1.0), spanY = std::max(y1 - y0, 1.0);
     c.scale = std::min(w * 0.92 / spanX, h * 0.9 / spanY);
+    // A box too large for a double's arithmetic (10^300 m) frames nothing.
+    if (!std::isfinite(c.scale) || !(c.scale > 0) || !std::isfinite(spanX) || !std::isfinite(spanY)) {
+        lo = hi = _V(0, 0, 0);
+        x0 = y0 = -0.5, x1 = y1 = 0.5;
+        c.scale = std::min(w * 0.92, h * 0.9);
+    }
     VECTOR3 centre = (lo + hi) * 0.5;
     // Far enough back that every depth is positive.
     c.eye = centre - c.f * (length(hi - lo) + 10.0);
@@ -321,13 +344,32 @@ struct Buffers {
     std::vector<int> item;
 };
 
+// v as an int in [lo, hi]: clamped as a double first, since converting a
+// value past int's range (or NaN, taken as lo) would be undefined.
+int ClampToInt(double v, int lo, int hi) {
+    if (!(v > lo)) return lo;
+    if (!(v < hi)) return hi;
+    return static_cast<int>(v);
+}
+
+// A depth key in the buffer's single precision: a double past float's range
+// becomes the largest float of its sign (converting it would be undefined).
+float DepthKey(double key) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isnan(key)) return -std::numeric_limits<float>::infinity();
+    if (std::isinf(key)) return static_cast<float>(key);
+    return static_cast<float>(std::clamp(key, -kMax, kMax));
+}
+
 void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
+    for (const Projected &p : v)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.key)) return;
     double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
-    if (std::fabs(area) < 1e-12) return;
-    int x0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
-    int x1 = std::min(b.w - 1, static_cast<int>(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
-    int y0 = std::max(0, static_cast<int>(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
-    int y1 = std::min(b.h - 1, static_cast<int>(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
+    if (!std::isfinite(area) || std::fabs(area) < 1e-12) return;
+    int x0 = ClampToInt(std::floor(std::min({v[0].x, v[1].x, v[2].x})), 0, b.w);
+    int x1 = ClampToInt(std::ceil(std::max({v[0].x, v[1].x, v[2].x})), -1, b.w - 1);
+    int y0 = ClampToInt(std::floor(std::min({v[0].y, v[1].y, v[2].y})), 0, b.h);
+    int y1 = ClampToInt(std::ceil(std::max({v[0].y, v[1].y, v[2].y})), -1, b.h - 1);
     if (x0 > x1 || y0 > y1) return;
     const double inv = 1.0 / area;
     for (int y = y0; y <= y1; ++y) {
@@ -343,9 +385,9 @@ void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
             else if (A < 0) hi = std::min(hi, -B / A);
             else if (B < 0) hi = lo - 1;
         }
-        if (hi < lo) continue;
-        int xs = std::max(x0, static_cast<int>(std::floor(lo - 0.5)) - 1);
-        int xe = std::min(x1, static_cast<int>(std::ceil(hi - 0.5)) + 1);
+        if (!(hi >= lo)) continue;
+        int xs = ClampToInt(std::floor(lo - 0.5) - 1, x0, x1 + 1);
+        int xe = ClampToInt(std::ceil(hi - 0.5) + 1, x0 - 1, x1);
         for (int x = xs; x <= xe; ++x) {
             double px = x + 0.5;
             double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) * inv;
@@ -354,26 +396,58 @@ void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
             double key = w0 * v[0].key + w1 * v[1].key + w2 * v[2].key;
             std::size_t i = static_cast<std::size_t>(y) * b.w + x;
-            if (static_cast<float>(key) <= b.key[i]) continue;
-            b.key[i] = static_cast<float>(key);
+            const float k = DepthKey(key);
+            if (k <= b.key[i]) continue;
+            b.key[i] = k;
             b.colour[i] = colour;
             b.item[i] = item;
         }
     }
 }
 
+// A filled disc; only its pixels inside the picture are visited.
 void Disc(Buffers &b, double cx, double cy, double radius, Rgb colour) {
-    for (int y = static_cast<int>(cy - radius); y <= static_cast<int>(cy + radius) + 1; ++y)
-        for (int x = static_cast<int>(cx - radius); x <= static_cast<int>(cx + radius) + 1; ++x) {
-            if (x < 0 || y < 0 || x >= b.w || y >= b.h) continue;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !(radius > 0) || !std::isfinite(radius)) return;
+    int ys = ClampToInt(std::floor(cy - radius), 0, b.h), ye = ClampToInt(std::floor(cy + radius) + 1, -1, b.h - 1);
+    int xs = ClampToInt(std::floor(cx - radius), 0, b.w), xe = ClampToInt(std::floor(cx + radius) + 1, -1, b.w - 1);
+    for (int y = ys; y <= ye; ++y)
+        for (int x = xs; x <= xe; ++x) {
             double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             if (dx * dx + dy * dy <= radius * radius) b.colour[static_cast<std::size_t>(y) * b.w + x] = colour;
         }
 }
 
+// Cuts the segment to the rectangle [x0, x1] x [y0, y1] (Liang-Barsky);
+// false when nothing of it is inside.
+bool ClipSegment(double &ax, double &ay, double &bx, double &by, double x0, double y0, double x1, double y1) {
+    double t0 = 0, t1 = 1, dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    double nax = ax + t0 * dx, nay = ay + t0 * dy;
+    bx = ax + t1 * dx, by = ay + t1 * dy;
+    ax = nax, ay = nay;
+    return true;
+}
+
+// A line of discs along the segment. Only the part near the picture is
+// drawn, so a segment whose end projects far outside it (a beam seen almost
+// along its length) costs what it shows, not its length in pixels.
 void Line(Buffers &b, double x0, double y0, double x1, double y1, double width, Rgb colour) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !(width > 0)) return;
+    const double margin = width;
+    if (!ClipSegment(x0, y0, x1, y1, -margin, -margin, b.w + margin, b.h + margin)) return;
     double len = std::hypot(x1 - x0, y1 - y0);
-    int n = std::max(1, static_cast<int>(len / (width * 0.5)));
+    // Clipped, the segment is at most the picture's diagonal long.
+    int n = std::max(1, ClampToInt(len / (width * 0.5), 1, 1 << 20));
     for (int i = 0; i <= n; ++i) {
         double f = static_cast<double>(i) / n;
         Disc(b, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f, width / 2, colour);
@@ -401,7 +475,8 @@ std::vector<Triangle> RocketMarker(const Scene &scene, double height) {
 
 // The caption: dark-backed white text in the top left corner, in DejaVu
 // Sans (Debian: fonts-dejavu-core) at a size that follows the picture's.
-void Caption(Image &image, const std::string &text) {
+void Caption(Image &image, const std::string &caption) {
+    const std::string text = ValidUtf8(caption);  // cairo takes UTF-8 only
     cairo_surface_t *surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char *>(image.pixels.data()), CAIRO_FORMAT_RGB24, image.width, image.height,
         image.width * 4);
@@ -463,7 +538,7 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
                 else if (d.y < -1e-12) key = 1.0 / ((scene.groundY - cam.eye.y) / d.y);
             }
             if (key > -inf) {
-                b.key[i] = static_cast<float>(key);
+                b.key[i] = DepthKey(key);
                 b.colour[i] = groundColour;
             }
         }

@@ -6,7 +6,8 @@ namespace pictures {
 
 std::string Escape(const std::string &text) {
     std::string out;
-    for (char c : text) switch (c) {
+    // The page says it is UTF-8: names from the ANSI code page are made so.
+    for (char c : ValidUtf8(text)) switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -32,10 +33,15 @@ std::string ReportPage(const Report &r) {
     page += "<h2>Summary</h2>\n<pre id=\"summary\">" + Escape(r.summary) + "</pre>\n";
     for (const ReportFigure &f : r.figures) {
         page += "<h2>" + Escape(f.heading) + "</h2>\n<figure>\n";
-        page += "<img id=\"" + Escape(f.id) + "\" alt=\"" + Escape(f.heading) + "\"";
-        if (f.width > 0 && f.height > 0)
-            page += " width=\"" + std::to_string(f.width) + "\" height=\"" + std::to_string(f.height) + "\"";
-        page += " src=\"" + DataUri("image/png", f.png) + "\">\n";
+        if (f.png.empty()) {
+            // Nothing to show (what it would show is gone): the caption says why.
+            page += "<p id=\"" + Escape(f.id) + "\">(no picture)</p>\n";
+        } else {
+            page += "<img id=\"" + Escape(f.id) + "\" alt=\"" + Escape(f.heading) + "\"";
+            if (f.width > 0 && f.height > 0)
+                page += " width=\"" + std::to_string(f.width) + "\" height=\"" + std::to_string(f.height) + "\"";
+            page += " src=\"" + DataUri("image/png", f.png) + "\">\n";
+        }
         if (!f.caption.empty()) page += "<figcaption>" + Escape(f.caption) + "</figcaption>\n";
         page += "</figure>\n";
     }

@@ -12,7 +12,7 @@ struct ReportFigure {
     std::string id;       // the <img> element's id
     std::string heading;
     std::string caption;
-    std::string png;      // the PNG file's bytes
+    std::string png;      // the PNG file's bytes; empty: no picture, the caption says why
     int width = 0, height = 0;
 };
 
@@ -24,7 +24,7 @@ struct Report {
 };
 
 std::string ReportPage(const Report &report);
-// Text made safe for HTML.
+// Text made safe for HTML (and valid UTF-8, see ValidUtf8).
 std::string Escape(const std::string &text);
 
 }  // namespace pictures

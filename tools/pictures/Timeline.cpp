@@ -1,6 +1,7 @@
 #include "Timeline.h"
 
 #include "Host.h"
+#include "Image.h"
 #include "trace/trace.h"
 
 #include <algorithm>
@@ -65,7 +66,8 @@ Timeline ReadCsv(std::istream &in, const std::string &name) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A line end of CRs and LF, whatever wrote it (a cell never ends in a CR).
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         std::vector<std::string> cells = Split(line);
         if (t.columns.empty()) {
@@ -241,8 +243,9 @@ TimelineRecorder::TimelineRecorder(hostsim::Host &host) : host_(host) {
     std::string sunFrom;
     for (const std::string &name : host.VesselNames()) {
         nlohmann::json d = host.Describe(name);
-        // A vessel name is free text; in a column name it must not split the CSV line.
-        std::string column = name;
+        // A vessel name is free text; in a column name it must not split the
+        // CSV line, and the file is UTF-8 as the plot that shows it needs.
+        std::string column = pictures::ValidUtf8(name);
         for (char &c : column)
             if (c == ',' || c == '"' || c == '\n' || c == '\r') c = '_';
         std::string cls = ClassName(d.value("class", std::string()));

@@ -16,7 +16,11 @@
 #    block 5.1.0.0 (both);
 #  - has static initialisers (a .CRT section, made of the objects' .CRT$XC*)
 #    or imports atexit/_onexit: the entry point is the SDK glue's DllMain,
-#    which runs no C runtime start-up.
+#    which runs no C runtime start-up;
+#  - computes with the x87 unit (fadd, fmul, fsqrt ...; the calling
+#    convention's loads and stores of a double result are x87 on x86 and
+#    allowed): its results would follow the calling thread's precision
+#    control, where SSE2 arithmetic gives the same on every thread.
 set -uo pipefail
 readobj=$1 objdump=$2 dll=$3 list=$4 kind=$5 machine=${6:-x86}
 fail=0
@@ -81,6 +85,12 @@ rm -f "$rsrc"
 
 if "$objdump" -h "$dll" | awk '{print $2}' | grep -q '^\.CRT'; then
   problem "has a .CRT section: static initialisers that DllMain would never run"
+fi
+
+x87=$("$objdump" -d --no-show-raw-insn "$dll" |
+  grep -cE '^\s*[0-9a-f]+:\s+fi?(add|sub|subr|mul|div|divr|sqrt|sin|cos|sincos|prem|prem1|scale|rndint|patan|ptan|yl2x|yl2xp1|2xm1)[plst]?(\s|$)' || true)
+if [ "$x87" != 0 ]; then
+  problem "$x87 x87 arithmetic instructions: not built with SSE2 floating point"
 fi
 
 [ $fail = 0 ] && echo "$(basename "$dll"): API check passed"

@@ -1,4 +1,6 @@
 #include "files/Files.h"
+#include <vector>
+#include <filesystem>
 
 #include <dirent.h>
 #include "platform/Platform.h"
@@ -212,6 +214,46 @@ std::string ClassConfigFile(const std::string &root, const std::string &classNam
     return p;
 }
 
+// Edits (insert, delete, change) from a to b, letter case ignored.
+static size_t EditDistanceNoCase(const std::string &a, const std::string &b) {
+    std::vector<size_t> row(b.size() + 1), next(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        next[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+            next[j] = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (same ? 0 : 1)});
+        }
+        std::swap(row, next);
+    }
+    return row[b.size()];
+}
+
+// For a class that has no class file: the class of the install tree's class
+// files (Config/Vessels/ and Config/, at most a few folders deep) nearest to
+// it, at most two edits away, spelt with '\\' as scenarios name classes; "".
+static std::string NearestClass(const std::string &root, const std::string &className) {
+    namespace fs = std::filesystem;
+    std::string best;
+    size_t bestDistance = 3;
+    for (const char *top : {"Config/Vessels", "Config"}) {
+        const fs::path base = fs::path(root) / top;
+        std::error_code ec;
+        size_t seen = 0;
+        for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end && seen < 5000; it.increment(ec), ++seen) {
+            if (it.depth() > 3) it.disable_recursion_pending();
+            if (!it->is_regular_file(ec) || it->path().extension() != ".cfg") continue;
+            fs::path rel = it->path().lexically_relative(base);
+            rel.replace_extension();
+            std::string name = rel.generic_string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            size_t d = EditDistanceNoCase(className, name);
+            if (d < bestDistance && d > 0) bestDistance = d, best = name;
+        }
+    }
+    return best;
+}
+
 static std::string ClassConfigFileFresh(const std::string &root, const std::string &className, std::string *why) {
     std::string rel, bad;
     if (!SafeRelativePath(className, true, rel, &bad)) {
@@ -220,7 +262,11 @@ static std::string ClassConfigFileFresh(const std::string &root, const std::stri
     }
     std::string p = ResolveCase(root, "Config/Vessels/" + rel + ".cfg");
     if (p.empty()) p = ResolveCase(root, "Config/" + rel + ".cfg");
-    if (p.empty() && why) *why = "no class file Config/Vessels/" + rel + ".cfg or Config/" + rel + ".cfg";
+    if (p.empty() && why) {
+        *why = "no class file Config/Vessels/" + rel + ".cfg or Config/" + rel + ".cfg";
+        std::string near = NearestClass(root, className);
+        if (!near.empty()) *why += " (did you mean the class \"" + near + "\"?)";
+    }
     return p;
 }
 

@@ -38,6 +38,28 @@ static void NoteEndLine(const std::string &path, size_t i, const std::string &ra
          i + 1, token.c_str());
 }
 
+// A "POS" line holds the vessel's longitude and latitude in degrees: two
+// finite numbers and nothing else. Anything else would leave the vessel at
+// 0 deg E, 0 deg N without a word, so it is bad input.
+template <class Fail>
+static void CheckPosLine(const std::string &text, Fail fail) {
+    size_t sp = text.find_first_of(" \t");
+    if (!IEquals(text.substr(0, sp), "POS")) return;
+    const char *p = sp == std::string::npos ? "" : text.c_str() + sp;
+    double values[2];
+    for (double &value : values) {
+        char *end = nullptr;
+        value = std::strtod(p, &end);
+        if (end == p || !std::isfinite(value)) {
+            fail("\"" + text + "\": POS needs two numbers, longitude and latitude in degrees");
+            return;
+        }
+        p = end;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p) fail("\"" + text + "\": POS holds more than its longitude and latitude");
+}
+
 ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
     ScnDoc doc;
     doc.path = path;
@@ -94,6 +116,7 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
                         break;
                     }
                     if (IEquals(b, "END_SHIPS")) break;
+                    CheckPosLine(b, [&](const std::string &why) { fail(i, "vessel \"" + v.name + "\": " + why); });
                     v.body.push_back(lines[i]);
                 }
                 if (!ended)

@@ -35,7 +35,7 @@ static void ReadAttachmentBlock(Vessel *v, File *cfg) {
         a->id = std::string(id).substr(0, 8);
         RegisterAttachment(a.get());
         (a->toparent ? v->toParent : v->toChild).push_back(std::move(a));
-        Touched(v);
+        Touched(v, TOUCHED_ATTACHMENTS);
     }
 }
 

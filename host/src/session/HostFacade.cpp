@@ -115,14 +115,22 @@ Host::Changes Host::TakeChanges() {
     Changes c;
     std::vector<Vessel *> touched;
     touched.swap(s.touched);
+    std::vector<std::pair<OBJHANDLE, unsigned char>> changed;
     for (Vessel *v : touched) {
         v->touched = false;
-        if (v->alive) c.vessels.push_back(v->Handle());
+        if (v->alive) changed.emplace_back(v->Handle(), v->touchedWhat);
+        v->touchedWhat = 0;
     }
     // Handles are counted up as vessels are made: their order is creation order.
-    std::sort(c.vessels.begin(), c.vessels.end(), [](OBJHANDLE a, OBJHANDLE b) {
-        return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+    std::sort(changed.begin(), changed.end(), [](const auto &a, const auto &b) {
+        return reinterpret_cast<std::uintptr_t>(a.first) < reinterpret_cast<std::uintptr_t>(b.first);
     });
+    c.vessels.reserve(changed.size());
+    c.kinds.reserve(changed.size());
+    for (const auto &[h, what] : changed) {
+        c.vessels.push_back(h);
+        c.kinds.push_back(what);
+    }
     for (const auto &[v, made] : s.listChanges) (made ? c.created : c.deleted).push_back(v->name);
     s.listChanges.clear();
     return c;

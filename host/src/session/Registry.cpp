@@ -99,8 +99,10 @@ bool ChangeFocus(Vessel *to) {
 
 Vessel *FocusVessel() { return g_session ? g_session->focus : nullptr; }
 bool SetFocusVessel(Vessel *v) { return g_session && ChangeFocus(v); }
-void Touched(Vessel *v) {
-    if (!g_session || !v || v->touched) return;
+void Touched(Vessel *v, unsigned what) {
+    if (!g_session || !v) return;
+    v->touchedWhat |= static_cast<unsigned char>(what);
+    if (v->touched) return;
     v->touched = true;
     g_session->touched.push_back(v);
 }

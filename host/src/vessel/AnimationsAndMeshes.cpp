@@ -196,7 +196,7 @@ UINT VESSEL::CreateAnimation(double initial_state) const {
         host::Animation a;
         a.initial = a.state = initial_state;
         v->anims.push_back(std::move(a));
-        host::Touched(v);
+        host::Touched(v, host::TOUCHED_ANIMATIONS);
         r = (UINT)v->anims.size() - 1;
     }
     HOST_TRACE("CreateAnimation", NameOf(vessel), {initial_state}, r);
@@ -295,7 +295,7 @@ bool VESSEL::DelAnimation(UINT anim) const {
         for (auto &c : an.comps) host::UnregisterComponent(c.get());
         an.comps.clear();  // parents are within the animation, so nothing outside points here
         an.deleted = true;
-        host::Touched(v);
+        host::Touched(v, host::TOUCHED_ANIMATIONS);
     }
     HOST_TRACE("DelAnimation", NameOf(vessel), {anim}, ok);
     return ok;
@@ -318,7 +318,7 @@ bool VESSEL::SetAnimation(UINT anim, double state) const {
     bool ok = v && anim < v->anims.size() && !v->anims[anim].deleted && host::Finite("SetAnimation", v, {state});
     if (ok) {
         v->anims[anim].state = state;
-        host::Touched(v);
+        host::Touched(v, host::TOUCHED_ANIMATIONS);
     }
     HOST_TRACE("SetAnimation", NameOf(vessel), {anim, state}, ok);
     return ok;

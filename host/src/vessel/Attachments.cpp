@@ -46,7 +46,7 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3 &pos, con
         host::RegisterAttachment(a.get());
         r = reinterpret_cast<ATTACHMENTHANDLE>(a->token);
         ListOf(v, toparent).push_back(std::move(a));
-        host::Touched(v);
+        host::Touched(v, host::TOUCHED_ATTACHMENTS);
     }
     HOST_TRACE("CreateAttachment", NameOf(vessel), {toparent, Vec(pos), Vec(dir), Vec(rot), Text(id), loose},
                AttJson(r));
@@ -62,7 +62,7 @@ bool VESSEL::DelAttachment(ATTACHMENTHANDLE attachment) const {
     host::UnregisterAttachment(a);
     auto &list = ListOf(v, a->toparent);
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto &p) { return p.get() == a; }), list.end());
-    host::Touched(v);
+    host::Touched(v, host::TOUCHED_ATTACHMENTS);
     return true;
 }
 
@@ -120,7 +120,7 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3 &pos
     a->dir = dir;
     a->rot = rot;
     host::WorldMoved();
-    host::Touched(v);
+    host::Touched(v, host::TOUCHED_ATTACHMENTS);
 }
 
 void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3 &pos, VECTOR3 &dir, VECTOR3 &rot) const {

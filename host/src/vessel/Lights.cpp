@@ -29,7 +29,7 @@ LightEmitter *VESSEL::AddPointLight(const VECTOR3 &pos, double range, double att
         v->lights.push_back(
             std::make_shared<PointLight>(v->Handle(), pos, range, att0, att1, att2, diffuse, specular, ambient));
         r = v->lights.back().get();
-        host::Touched(v);
+        host::Touched(v, host::TOUCHED_LIGHTS);
     }
     HOST_TRACE("AddPointLight", NameOf(vessel),
                {Vec(pos), range, att0, att1, att2, ColJson(diffuse), ColJson(specular), ColJson(ambient)},
@@ -47,7 +47,7 @@ LightEmitter *VESSEL::AddSpotLight(const VECTOR3 &pos, const VECTOR3 &dir, doubl
         v->lights.push_back(std::make_shared<SpotLight>(v->Handle(), pos, dir, range, att0, att1, att2, umbra,
                                                         penumbra, diffuse, specular, ambient));
         r = v->lights.back().get();
-        host::Touched(v);
+        host::Touched(v, host::TOUCHED_LIGHTS);
     }
     HOST_TRACE("AddSpotLight", NameOf(vessel),
                {Vec(pos), Vec(dir), range, att0, att1, att2, umbra, penumbra, ColJson(diffuse), ColJson(specular),
@@ -75,7 +75,7 @@ bool VESSEL::DelLightEmitter(LightEmitter *le) const {
     HOST_TRACE("DelLightEmitter", NameOf(vessel), {ref}, !ref.is_null());
     if (ref.is_null()) return false;
     v->lights.erase(v->lights.begin() + ref.get<int>());
-    host::Touched(v);
+    host::Touched(v, host::TOUCHED_LIGHTS);
     return true;
 }
 
@@ -83,7 +83,7 @@ void VESSEL::ClearLightEmitters() const {
     HOST_TRACE("ClearLightEmitters", NameOf(vessel), json::array());
     if (Vessel *v = Live(vessel)) {
         v->lights.clear();
-        host::Touched(v);
+        host::Touched(v, host::TOUCHED_LIGHTS);
     }
 }
 
@@ -145,7 +145,7 @@ void LightEmitter::Activate(bool act) {
     HOST_TRACE("LightEmitter::Activate", OwnerName(hRef), {act});
     if (act == active) return;
     active = act;
-    host::Touched(host::VesselOf(hRef));
+    host::Touched(host::VesselOf(hRef), host::TOUCHED_LIGHTS);
 }
 
 void LightEmitter::SetVisibility(VISIBILITY vis) {

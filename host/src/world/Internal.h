@@ -141,6 +141,7 @@ public:
     };
     mutable PoseCache poseCache;
     bool touched = false;  // in the watch's journal of changed vessels (Registry.cpp)
+    unsigned char touchedWhat = 0;  // what changed since, Host::Changes' bits
 
     // Scenario lines kept for writing back.
     bool verbatim = false;                  // plain vessel: rawBody is written as read
@@ -276,8 +277,10 @@ inline bool Finite3(const VECTOR3 &a) { return std::isfinite(a.x) && std::isfini
 VESSELSTATUS2 StatusFromLegacy(const VESSELSTATUS &status);
 
 // The watch's journal (session/Registry.cpp): the vessel's animation states,
-// lights or attachment points (their number or place) may have changed.
-void Touched(Vessel *v);
+// lights or attachment points (their number or place) may have changed;
+// what: which of them (hostsim::Host::Changes' bits).
+enum : unsigned { TOUCHED_ANIMATIONS = 1, TOUCHED_LIGHTS = 2, TOUCHED_ATTACHMENTS = 4, TOUCHED_ALL = 7 };
+void Touched(Vessel *v, unsigned what = TOUCHED_ALL);
 
 // Focus and order (session/Registry.cpp, session/Context.cpp).
 Vessel *FocusVessel();
