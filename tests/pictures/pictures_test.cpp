@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -371,6 +373,37 @@ TEST_F(Pictures, TimelineRecordsPlatformsLightsAndTheSun) {
     bool opened = false;
     for (const auto &e : pictures::FindEvents(t)) opened = opened || e.what == "platform1 open";
     EXPECT_TRUE(opened);
+}
+
+// What the pictures write reads back (through cairo's reader) as the very
+// pixels they were given, for pictures of every small shape and of the
+// demo's size, plain and busy.
+TEST_F(Pictures, PngFilesReadBackPixelForPixel) {
+    struct Case {
+        int w, h;
+        bool noise;
+    } cases[] = {{1, 1, false}, {1, 7, true}, {7, 1, true}, {3, 2, true}, {255, 3, true}, {1200, 800, false},
+                 {1200, 800, true}};
+    std::mt19937 bits(7);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        pictures::Image image(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                image.At(x, y) = 0xFF000000u | (c.noise ? bits() & 0xFFFFFFu
+                                                        : (static_cast<pictures::Rgb>(x * 255 / c.w) << 16) |
+                                                              (static_cast<pictures::Rgb>(y * 255 / c.h) << 8) | 0x40);
+        const std::string path = Path("p.png");
+        pictures::WritePng(image, path);
+        pictures::Image back = pictures::ReadPng(path);
+        ASSERT_EQ(back.width, c.w);
+        ASSERT_EQ(back.height, c.h);
+        EXPECT_TRUE(back.pixels == image.pixels);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, pictures::EncodePng(image));
+    }
+    EXPECT_THROW(pictures::WritePng(pictures::Image(2, 2), Path("no/such/folder/p.png")), pictures::PictureError);
 }
 
 TEST(TimelineCsv, ReadsBackWhatItWroteAndNamesTheFaultyLine) {
