@@ -230,7 +230,7 @@ void BM_TimelineRow(benchmark::State &state) {
     pictures::TimelineRecorder recorder(host);
     for (auto _ : state) recorder.Sample();
     state.counters["pads"] = static_cast<double>(state.range(0));
-    state.counters["ns_per_pad"] = benchmark::Counter(static_cast<double>(state.range(0)),
+    state.counters["per_pad"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }

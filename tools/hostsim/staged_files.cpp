@@ -181,7 +181,7 @@ std::optional<std::string> CheckOutputPath(const std::string &path) {
     fs::path dir = p.parent_path();
     if (dir.empty()) dir = ".";
     if (!fs::is_directory(dir, ec)) return "cannot write '" + path + "': no folder '" + dir.string() + "'";
-    if (access(dir.c_str(), W_OK) != 0)
+    if (access(dir.string().c_str(), W_OK) != 0)
         return "cannot write '" + path + "': folder '" + dir.string() + "' is not writable";
     // The file is written first as a hidden temporary beside it, whose name
     // is longer than the file's own: refused now rather than after the run.
