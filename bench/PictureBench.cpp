@@ -63,6 +63,23 @@ void Full(benchmark::State &state) {
 }
 BENCHMARK(Full)->Name("RenderDemoPad/full")->Unit(benchmark::kMillisecond);
 
+// The demo's render at 1200 x 800 encoded as the pictures write it (rows
+// unfiltered, zlib level 6) against cairo's encoder (every filter tried on
+// every row); bytes: the file's size.
+void Encode(benchmark::State &state, bool cairo) {
+    pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", Meshes());
+    const pictures::Image image = pictures::Render(scene, pictures::View(), {}).image;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string png = cairo ? pictures::EncodePngThroughCairo(image) : pictures::EncodePng(image);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(Encode, plain, false)->Name("RenderDemoPad/encode/plain_rows")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Encode, cairo, true)->Name("RenderDemoPad/encode/cairo")->Unit(benchmark::kMillisecond);
+
 void First(benchmark::State &state) {
     for (auto _ : state) {
         pictures::MeshLibrary fresh(ZELMAR_ROOT);

@@ -18,7 +18,7 @@ stage() {
 
 # Every package of every stage, in one install line.
 . scripts/lib/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${HOSTSIM_WIN_PACKAGES[@]}"
 # Without the build nothing else can run.
 if ! scripts/setup.sh; then
   echo "test.sh: the build failed (scripts/setup.sh)" >&2
@@ -26,6 +26,8 @@ if ! scripts/setup.sh; then
 fi
 stage "Linux suite (ctest --test-dir build)" ctest --test-dir build --output-on-failure -j"$(nproc)"
 stage "Windows DLLs and Wine checks (scripts/windows.sh --test)" scripts/windows.sh --test
+# After the Windows stage, which makes the release zip whose DLLs it runs.
+stage "Linux and Windows runs compared (scripts/windows-runs.sh)" scripts/windows-runs.sh
 stage "sanitizers and fuzzing (scripts/robustness.sh)" scripts/robustness.sh
 
 if [ ${#failed[@]} -gt 0 ]; then

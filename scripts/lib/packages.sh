@@ -13,11 +13,14 @@
 BUILD_PACKAGES=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
                 binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev
                 clang-14 libclang-rt-14-dev llvm-14
-                pkg-config libcairo2-dev fonts-wine fonts-dejavu-core chromium)
+                pkg-config libcairo2-dev zlib1g-dev fonts-wine fonts-dejavu-core chromium)
 # fonts-dejavu-core: the fonts Wine is pinned to (windows/tests/wine-fonts.sh);
 # libwine-dev:amd64 and wine64: the x64 build's import libraries and load test.
 WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip unzip
                   python3-markdown libwine-dev:amd64 wine64)
+# HOSTSIM_WIN_PACKAGES: Orbiter.exe, the stand-in host built with MinGW, run
+# under Wine (scripts/hostsim-win.sh, scripts/windows-runs.sh).
+HOSTSIM_WIN_PACKAGES=(g++-mingw-w64-i686-posix llvm-14 python3 wine wine32:i386 unzip)
 
 # The command line that installs the missing ones of PKG... ("" if none).
 install_command() {

@@ -707,23 +707,35 @@ TEST_F(World, TakeChangesTellsWhatChangedAndNothingElse) {
     hostsim::Host::Changes c = h.TakeChanges();
     EXPECT_EQ(c.vessels, (std::vector<OBJHANDLE>{a->GetHandle(), b->GetHandle()})) << "in creation order";
 
+    EXPECT_EQ(c.kinds, (std::vector<unsigned char>{hostsim::Host::Changes::kLights,
+                                                   hostsim::Host::Changes::kAnimations}));
+
+    using C = hostsim::Host::Changes;
     const struct {
         const char *what;
         std::function<void()> change;
         VESSEL *touched;
+        unsigned char kinds;  // the parts a watcher must read again
     } changes[] = {
-        {"an animation's state", [&] { b->SetAnimation(anim, 0.5); }, b},
-        {"a light switched", [&] { light->Activate(false); }, a},
-        {"a point moved", [&] { a->SetAttachmentParams(a->GetAttachmentHandle(false, 0), _V(1, 2, 3), _V(0, 1, 0), _V(0, 0, 1)); }, a},
-        {"a point made", [&] { b->CreateAttachment(true, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "NEW"); }, b},
-        {"a point deleted", [&] { b->DelAttachment(b->GetAttachmentHandle(true, b->AttachmentCount(true) - 1)); }, b},
-        {"an animation deleted", [&] { b->DelAnimation(anim); }, b},
-        {"the lights cleared", [&] { a->ClearLightEmitters(); }, a},
+        {"an animation's state", [&] { b->SetAnimation(anim, 0.5); }, b, C::kAnimations},
+        {"a light switched", [&] { light->Activate(false); }, a, C::kLights},
+        {"a point moved", [&] { a->SetAttachmentParams(a->GetAttachmentHandle(false, 0), _V(1, 2, 3), _V(0, 1, 0), _V(0, 0, 1)); }, a, C::kAttachments},
+        {"a point made", [&] { b->CreateAttachment(true, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "NEW"); }, b, C::kAttachments},
+        {"a point deleted", [&] { b->DelAttachment(b->GetAttachmentHandle(true, b->AttachmentCount(true) - 1)); }, b, C::kAttachments},
+        {"an animation deleted", [&] { b->DelAnimation(anim); }, b, C::kAnimations},
+        {"the lights cleared", [&] { a->ClearLightEmitters(); }, a, C::kLights},
+        {"a point moved and a light made",
+         [&] {
+             a->SetAttachmentParams(a->GetAttachmentHandle(false, 0), _V(3, 2, 1), _V(0, 1, 0), _V(0, 0, 1));
+             a->AddPointLight(_V(0, 0, 0), 10, 1, 0, 0, {1, 1, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
+         },
+         a, C::kAttachments | C::kLights},
     };
     for (const auto &ch : changes) {
         ch.change();
         hostsim::Host::Changes got = h.TakeChanges();
         EXPECT_EQ(got.vessels, (std::vector<OBJHANDLE>{ch.touched->GetHandle()})) << ch.what;
+        EXPECT_EQ(got.kinds, (std::vector<unsigned char>{ch.kinds})) << ch.what;
         EXPECT_TRUE(got.created.empty() && got.deleted.empty()) << ch.what;
     }
 

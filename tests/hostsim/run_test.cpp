@@ -430,3 +430,46 @@ TEST_F(HostsimRun, AMisspeltClassNamesTheNearestClass) {
             EXPECT_THAT(log, Not(HasSubstr("did you mean")));
     }
 }
+
+// Right after a load the main tower's point stands where it was made; the
+// mobile tower tells its place on its first step. Until then the readout says
+// where the mobile tower stands by its own state, and after it agrees.
+TEST_F(HostsimRun, TheTowersLinkIsToldRightFromTheLoad) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    struct Case {
+        const char *scenario, *before, *after;
+    } cases[] = {
+        {"Zelmar/Atlantis at night",
+         "Pad39A_t2 at service position (0 m) for now: by its own state it stands at launch position (300 m)",
+         "Pad39A_t2 at launch position (300 m)\n"},
+        // A mobile tower the main tower makes itself stands where it is told.
+        {"Zelmar/Demo", "Pad39A_t2 at service position (0 m)\n", "Pad39A_t2 at service position (0 m)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        Result r = Run({c.scenario, "--readable", "-c", "status Pad39A", "-c", "echo ==", "-c", "step 1", "-c",
+                        "status Pad39A", "-q", "--log", "run.log"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        size_t split = r.out.find("==\n");
+        ASSERT_NE(split, std::string::npos);
+        const std::string before = r.out.substr(0, split), after = r.out.substr(split);
+        EXPECT_THAT(before, HasSubstr(c.before));
+        EXPECT_THAT(after, HasSubstr(c.after));
+        EXPECT_THAT(after, Not(HasSubstr("for now")));
+    }
+}
+
+// The readable print names the frame its heading and Sun are measured in:
+// the mobile tower's frame stands with its z axis up, so they are not the
+// heading and horizon of the ground.
+TEST_F(HostsimRun, ThePrintNamesTheFrameOfItsHeadingAndSun) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    for (const char *vessel : {"Pad39A", "Pad39A_t2"}) {
+        SCOPED_TRACE(vessel);
+        Result r = Run({"Zelmar/Demo", "--readable", "-c", "step 1", "-c", std::string("print ") + vessel, "-q",
+                        "--log", "run.log"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_THAT(r.out, testing::ContainsRegex("heading [0-9.]+° \\(of its frame's z axis\\)"));
+        EXPECT_THAT(r.out, testing::ContainsRegex("Sun +[0-9.]+° (above|below) the x-z plane of the vessel's frame"));
+    }
+}

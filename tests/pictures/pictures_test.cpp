@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -351,6 +353,60 @@ TEST_F(Pictures, TimelineSamplingSavesEachMobileTowerOnceAndNothingElse) {
     }
 }
 
+// A new station given on the way: the drive slows, stands for a step away
+// from every station and turns round. The summary (in either words) and the
+// plot's marks call it a turn-round, found where the rows show it, and keep
+// "arrived" for the station it then reaches.
+TEST_F(Pictures, AReversalIsATurnRoundNotAnArrival) {
+    const std::string csv = Path("turn.csv");
+    std::vector<std::string> args{kFixtures + "/PadClosed.scn", "--dt", "0.1", "--timeline", csv,
+                                  "-c", "family Pad39A_t2 CommandEx 1 13", "-c", "run 100",
+                                  "-c", "family Pad39A_t2 CommandEx 1 12", "-c", "run 200"};
+    Result generic = Hostsim(args);
+    ASSERT_EQ(generic.exit, 0) << generic.err;
+    args.push_back("--readable");
+    Result readable = Hostsim(args);
+    ASSERT_EQ(readable.exit, 0) << readable.err;
+
+    pictures::Timeline t = pictures::ReadCsvFile(csv);
+    const int pos = t.Column("Pad39A_t2.rail_pos_m"), speed = t.Column("Pad39A_t2.rail_speed_mps");
+    ASSERT_GE(pos, 0);
+    ASSERT_GE(speed, 0);
+    // Where the rows turn: the farthest place reached.
+    std::size_t turn = 0;
+    for (std::size_t i = 1; i < t.rows.size(); ++i)
+        if (t.rows[i][pos] > t.rows[turn][pos]) turn = i;
+    const double turnT = t.rows[turn][0], turnPos = t.rows[turn][pos];
+    ASSERT_GT(turnPos, 100.0);
+    ASSERT_LT(turnPos, 290.0);
+
+    char place[64];
+    std::snprintf(place, sizeof place, "%.1f m", turnPos);
+    EXPECT_THAT(readable.out, HasSubstr(std::string("Pad39A: mobile tower turned round at ") + place));
+    EXPECT_THAT(readable.out, HasSubstr("Pad39A: mobile tower at service position (0 m)"));
+    EXPECT_THAT(readable.out, Not(HasSubstr(std::string("mobile tower at ") + place)));
+    EXPECT_THAT(generic.out, HasSubstr("Pad39A: attachment TWR2 turned round at (0, 0, "));
+    EXPECT_THAT(generic.out, HasSubstr("Pad39A: attachment TWR2 at (0, 0, 0)"));
+
+    std::vector<std::pair<std::string, double>> rail;
+    for (const auto &e : pictures::FindEvents(t))
+        if (e.column == "Pad39A_t2.rail_speed_mps") rail.emplace_back(e.what, e.t);
+    int turns = 0, arrivals = 0;
+    for (const auto &[what, when] : rail) {
+        if (what == "turned round") {
+            ++turns;
+            EXPECT_NEAR(when, turnT, 0.25);
+        }
+        if (what.rfind("arrived", 0) == 0) {
+            ++arrivals;
+            EXPECT_EQ(what, "arrived at 0 m");
+        }
+        if (what.rfind("approach", 0) == 0) EXPECT_GT(when, turnT);  // only near the station it reaches
+    }
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(arrivals, 1);
+}
+
 TEST_F(Pictures, TimelineRecordsPlatformsLightsAndTheSun) {
     std::string csv = Path("t.csv");
     Result r = Hostsim({kFixtures + "/PadClosed.scn", "--dt", "0.5", "--timeline", csv, "-q", "-c",
@@ -371,6 +427,37 @@ TEST_F(Pictures, TimelineRecordsPlatformsLightsAndTheSun) {
     bool opened = false;
     for (const auto &e : pictures::FindEvents(t)) opened = opened || e.what == "platform1 open";
     EXPECT_TRUE(opened);
+}
+
+// What the pictures write reads back (through cairo's reader) as the very
+// pixels they were given, for pictures of every small shape and of the
+// demo's size, plain and busy.
+TEST_F(Pictures, PngFilesReadBackPixelForPixel) {
+    struct Case {
+        int w, h;
+        bool noise;
+    } cases[] = {{1, 1, false}, {1, 7, true}, {7, 1, true}, {3, 2, true}, {255, 3, true}, {1200, 800, false},
+                 {1200, 800, true}};
+    std::mt19937 bits(7);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        pictures::Image image(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                image.At(x, y) = 0xFF000000u | (c.noise ? bits() & 0xFFFFFFu
+                                                        : (static_cast<pictures::Rgb>(x * 255 / c.w) << 16) |
+                                                              (static_cast<pictures::Rgb>(y * 255 / c.h) << 8) | 0x40);
+        const std::string path = Path("p.png");
+        pictures::WritePng(image, path);
+        pictures::Image back = pictures::ReadPng(path);
+        ASSERT_EQ(back.width, c.w);
+        ASSERT_EQ(back.height, c.h);
+        EXPECT_TRUE(back.pixels == image.pixels);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, pictures::EncodePng(image));
+    }
+    EXPECT_THROW(pictures::WritePng(pictures::Image(2, 2), Path("no/such/folder/p.png")), pictures::PictureError);
 }
 
 TEST(TimelineCsv, ReadsBackWhatItWroteAndNamesTheFaultyLine) {

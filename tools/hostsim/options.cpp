@@ -23,6 +23,9 @@ CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry 
                  "commands of the scripts and of -c in the order given, then saves if asked.\n"
                  "Commands: see --commands.",
                  "hostsim"};
+    // One command line on every platform: a path such as /tmp/run.scn is an
+    // argument, never a Windows-style "/option" (CLI11's default on Windows).
+    app.allow_windows_style_options(false);
     std::vector<std::string> scripts, commands;
     std::string dtText;
     app.add_option("--root", o.root, "Install tree to run in (default: the folder of this executable)")
@@ -113,8 +116,8 @@ std::string ResolveScenario(const std::string &root, const std::string &name, st
     std::vector<std::string> candidates{name, name + ".scn"};
     if (!fs::path(name).is_absolute()) {
         fs::path under = fs::path(root) / "Scenarios" / name;
-        candidates.push_back(under.string());
-        candidates.push_back(under.string() + ".scn");
+        candidates.push_back(under.generic_string());
+        candidates.push_back(under.generic_string() + ".scn");
     }
     for (const auto &c : candidates) {
         if (tried) tried->push_back(c);
@@ -150,8 +153,8 @@ std::string ResolveScript(const std::string &root, const std::string &name) {
     std::vector<std::string> candidates{name, name + ".hsim"};
     if (!fs::path(name).is_absolute()) {
         fs::path under = fs::path(root) / "Scenarios" / name;
-        candidates.push_back(under.string());
-        candidates.push_back(under.string() + ".hsim");
+        candidates.push_back(under.generic_string());
+        candidates.push_back(under.generic_string() + ".hsim");
     }
     for (const auto &c : candidates) {
         std::error_code ec;

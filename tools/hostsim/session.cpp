@@ -1,8 +1,11 @@
 #include "session.h"
+#include "words.h"
 
 #include "trace/trace.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -244,6 +247,30 @@ void Session::Note(const std::string &vessel, const std::string &what) {
     notes_.push_back({host_.SimTime(), vessel, what});
 }
 
+// A rail point that came to rest between its stations and moved on again
+// did not arrive anywhere: its drive turned it round (a new station given on
+// the way). Told so where the class's words name the stations; elsewhere the
+// rest is told as it was seen.
+void TellTurnsRound(std::vector<Event> &events, const std::function<const ClassWords *(const std::string &)> &wordsOf) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        std::string &what = events[i].what;
+        if (what.rfind("attachment ", 0) != 0 || what.find("still moving") != std::string::npos) continue;
+        const std::size_t at = what.find(" at (");
+        if (at == std::string::npos) continue;
+        const std::string point = what.substr(0, at + 1);  // "attachment TWR2 "
+        const ClassWords *words = wordsOf(events[i].vessel);
+        const std::string key = point.substr(11, point.size() - 12);
+        double pos[3];
+        if (!words || !words->stations.count(key) || !ParsePlace(what.substr(at + 4), pos)) continue;
+        if (std::fabs(pos[0]) > 1e-9 || std::fabs(pos[1]) > 1e-9 || words->StationAt(key, pos[2])) continue;
+        for (std::size_t j = i + 1; j < events.size(); ++j) {
+            if (events[j].vessel != events[i].vessel || events[j].what.rfind(point, 0) != 0) continue;
+            what = point + "turned round at" + what.substr(at + 3);
+            break;
+        }
+    }
+}
+
 std::string Session::Summary() {
     // The user's actions first: at the same time, they come before what they caused.
     std::vector<Event> events = notes_;
@@ -252,6 +279,7 @@ std::string Session::Summary() {
     std::vector<Event> moving = watcher_.StillMoving(host_.SimTime());
     events.insert(events.end(), moving.begin(), moving.end());
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.t < b.t; });
+    TellTurnsRound(events, [this](const std::string &vessel) { return Words(vessel); });
 
     std::ostringstream s;
     s << "Summary\n";

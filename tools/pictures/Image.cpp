@@ -1,7 +1,9 @@
 #include "Image.h"
 
 #include <cairo.h>
+#include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -35,13 +37,76 @@ cairo_status_t Append(void *closure, const unsigned char *data, unsigned int len
 
 }  // namespace
 
-void WritePng(const Image &image, const std::string &path) {
-    Surface s = ToSurface(image);
-    if (cairo_surface_write_to_png(s.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
-        throw PictureError("cannot write '" + path + "'");
+namespace {
+
+void PutBig32(std::string &out, std::uint32_t v) {
+    const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+    out.append(b, 4);
 }
 
+// A chunk: length, type, data, and the CRC of type and data.
+void PutChunk(std::string &out, const char type[4], const unsigned char *data, std::size_t size) {
+    PutBig32(out, static_cast<std::uint32_t>(size));
+    const std::size_t at = out.size();
+    out.append(type, 4);
+    out.append(reinterpret_cast<const char *>(data), size);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(out.data() + at), static_cast<uInt>(size + 4));
+    PutBig32(out, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+// 8-bit RGB, each row without a filter (filter type 0) and the whole
+// deflated at zlib's level 6. A renderer's picture has long runs of one
+// colour, which deflate takes as well from the plain rows as from filtered
+// ones; trying each of the five filters on every row, as libpng's default
+// does, costs more than the deflate itself and makes the file larger.
 std::string EncodePng(const Image &image) {
+    if (image.width <= 0 || image.height <= 0) throw PictureError("cannot encode an empty PNG picture");
+    const std::size_t rowBytes = 1 + 3 * static_cast<std::size_t>(image.width);
+    std::vector<unsigned char> raw(rowBytes * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        unsigned char *row = &raw[rowBytes * static_cast<std::size_t>(y)];
+        *row++ = 0;
+        const Rgb *px = &image.pixels[static_cast<std::size_t>(y) * image.width];
+        for (int x = 0; x < image.width; ++x) {
+            *row++ = static_cast<unsigned char>(px[x] >> 16);
+            *row++ = static_cast<unsigned char>(px[x] >> 8);
+            *row++ = static_cast<unsigned char>(px[x]);
+        }
+    }
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> idat(packed);
+    if (compress2(idat.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        throw PictureError("cannot encode a PNG picture");
+
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    unsigned char ihdr[13];
+    const std::uint32_t dims[2] = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height)};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i) ihdr[4 * k + i] = static_cast<unsigned char>(dims[k] >> (24 - 8 * i));
+    ihdr[8] = 8;   // bits per channel
+    ihdr[9] = 2;   // RGB
+    ihdr[10] = 0;  // deflate
+    ihdr[11] = 0;  // the adaptive filter method (each row names its filter)
+    ihdr[12] = 0;  // not interlaced
+    PutChunk(out, "IHDR", ihdr, sizeof ihdr);
+    PutChunk(out, "IDAT", idat.data(), packed);
+    PutChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+void WritePng(const Image &image, const std::string &path) {
+    const std::string bytes = EncodePng(image);
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) throw PictureError("cannot write '" + path + "'");
+}
+
+std::string EncodePngThroughCairo(const Image &image) {
     Surface s = ToSurface(image);
     std::string bytes;
     if (cairo_surface_write_to_png_stream(s.get(), Append, &bytes) != CAIRO_STATUS_SUCCESS)

@@ -1,5 +1,5 @@
 // Pictures as the tools make them: an opaque RGB raster, and PNG files written
-// and read through cairo.
+// with zlib and read through cairo.
 #ifndef ZELMAR_PICTURES_IMAGE_H
 #define ZELMAR_PICTURES_IMAGE_H
 
@@ -48,8 +48,12 @@ std::string ValidUtf8(const std::string &text);
 // PNG files. Throw PictureError naming the file.
 void WritePng(const Image &image, const std::string &path);
 Image ReadPng(const std::string &path);
-// The PNG file's bytes (for a page that embeds the picture).
+// The PNG file's bytes (for a page that embeds the picture): 8-bit RGB,
+// rows unfiltered, deflated at zlib's level 6.
 std::string EncodePng(const Image &image);
+// The same picture as cairo encodes it (libpng trying every filter on every
+// row): what EncodePng is measured against.
+std::string EncodePngThroughCairo(const Image &image);
 // A cairo image surface (ARGB32 or RGB24) copied into an Image.
 Image FromSurface(cairo_surface_t *surface);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -66,8 +67,17 @@ static bool SystemIsSol(const ScnBlock &env) {
 }
 
 static double SystemMjd() {
-    // UTC now, moved to the dynamical scale as the host does.
-    return 40587.0 + (double)std::time(nullptr) / 86400.0 + 66.184 / 86400.0;
+    // UTC now, moved to the dynamical scale as the host does. SOURCE_DATE_EPOCH
+    // (seconds since 1970), when set, stands for the clock: runs meant to be
+    // compared (the Linux and the Windows build of one scenario) then start
+    // a scenario without a date at the same moment.
+    double now = (double)std::time(nullptr);
+    if (const char *fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+        char *end = nullptr;
+        double v = std::strtod(fixed, &end);
+        if (end != fixed && *end == '\0') now = v;
+    }
+    return 40587.0 + now / 86400.0 + 66.184 / 86400.0;
 }
 
 // A vessel without END takes the next vessel's lines as its own, as in the

@@ -1,0 +1,331 @@
+// The user's side of the Orbiter.exe build, with real user32: the dialogs
+// that modules open through oapiOpenDialogEx are made by CreateDialogParamA
+// from the module's own template, and hostsim's dialog commands read and
+// drive those windows as a person would (a click is BM_CLICK, which user32
+// turns into the button's own behaviour and its WM_COMMAND).
+//
+// Not in this build yet: the scenario editor pages and the HUD drawing
+// (the stand-in's ui/Editor.cpp and ui/Hud.cpp run on its own windows and
+// device contexts); their commands stop with an error that says so.
+#include "ui/HostUi.h"
+#include "ui/UiState.h"
+
+#include "session/context.h"
+#include "trace/trace.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace hostui {
+
+namespace {
+
+hostsim::Host *g_host = nullptr;
+std::string g_scenario;
+int g_beeps = 0;
+
+// What the host knows of a dialog it opened for a module.
+struct Opened {
+    HINSTANCE module = nullptr;
+    int templateId = 0;
+    void *context = nullptr;
+    std::string name;    // how trace records name it ("dialog:166", "dialog:166#2")
+    std::string vessel;  // the vessel whose code opened it
+    long order = 0;
+};
+std::map<HWND, Opened> g_dialogs;
+long g_opened = 0;
+// The dialog being made: its procedure may ask for its context during
+// WM_INITDIALOG, before CreateDialogParamA has returned the handle.
+Opened g_pending;
+bool g_pendingSet = false;
+
+void Adopt(HWND h) {
+    if (!g_pendingSet || !h) return;
+    g_dialogs[h] = g_pending;
+    g_pendingSet = false;
+}
+
+nlohmann::json TraceLParam(UINT msg, LPARAM lp) {
+    if (msg == WM_SETTEXT) {
+        const char *text = reinterpret_cast<const char *>(lp);
+        return text ? nlohmann::json(text) : nlohmann::json(nullptr);
+    }
+    auto it = g_dialogs.find(reinterpret_cast<HWND>(lp));
+    if (lp && it != g_dialogs.end()) return it->second.name;
+    // A control of a known dialog: "dialog:166/1019", as the stand-in names it.
+    HWND w = reinterpret_cast<HWND>(lp);
+    if (lp && IsWindow(w)) {
+        auto parent = g_dialogs.find(GetParent(w));
+        if (parent != g_dialogs.end()) return parent->second.name + "/" + std::to_string(GetDlgCtrlID(w));
+    }
+    if (lp > -0x10000 && lp < 0x10000) return static_cast<long long>(lp);
+    return "pointer";
+}
+
+void Forget() {
+    for (auto &d : g_dialogs)
+        if (IsWindow(d.first)) DestroyWindow(d.first);
+    g_dialogs.clear();
+}
+
+std::string ModuleName(HINSTANCE module) {
+    char buf[MAX_PATH * 4] = "";
+    DWORD n = GetModuleFileNameA(module, buf, sizeof buf);
+    std::string s(buf, n);
+    std::size_t at = s.find_last_of("\\/");
+    return at == std::string::npos ? s : s.substr(at + 1);
+}
+
+nlohmann::json TraceHandle(HWND h) {
+    if (!h) return nullptr;
+    if (!g_dialogs.count(h) && IsWindow(h)) Adopt(h);
+    auto it = g_dialogs.find(h);
+    if (it != g_dialogs.end() && IsWindow(h)) return it->second.name;
+    return "invalid";
+}
+
+std::string DialogName(int resId) {
+    int same = 0;
+    for (auto &d : g_dialogs)
+        if (d.second.templateId == resId && IsWindow(d.first)) ++same;
+    return "dialog:" + std::to_string(resId) + (same ? "#" + std::to_string(same + 1) : std::string());
+}
+
+HWND OpenDialogOf(HINSTANCE module, int resId) {
+    for (auto &d : g_dialogs)
+        if (d.second.module == module && d.second.templateId == resId && IsWindow(d.first)) return d.first;
+    return nullptr;
+}
+
+HWND NewestOf(const std::string &vessel) {
+    HWND found = nullptr;
+    long order = -1;
+    for (auto &d : g_dialogs)
+        if (IsWindow(d.first) && _stricmp(d.second.vessel.c_str(), vessel.c_str()) == 0 && d.second.order > order) {
+            found = d.first;
+            order = d.second.order;
+        }
+    return found;
+}
+
+// A window's text as the user sees it. InternalGetWindowText sends no
+// WM_GETTEXT: reading the caption of a module's dialog does not run the
+// module's procedure (the stand-in's listing does not either).
+std::string Text(HWND w) {
+    WCHAR buf[1024] = L"";
+    int n = InternalGetWindowText(w, buf, 1024);
+    char out[4096] = "";
+    int m = n > 0 ? WideCharToMultiByte(CP_ACP, 0, buf, n, out, sizeof out, nullptr, nullptr) : 0;
+    return std::string(out, m > 0 ? m : 0);
+}
+
+// A control as the stand-in's listings show it: id, kind, text, checked
+// (check boxes, radio buttons), limit (edit boxes).
+nlohmann::json DescribeControl(HWND c) {
+    char cls[64] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    LONG style = GetWindowLongA(c, GWL_STYLE);
+    std::string kind = "other";
+    bool checkable = false;
+    if (!_stricmp(cls, "Button")) {
+        switch (style & 0x0F) {
+            case BS_GROUPBOX: kind = "groupbox"; break;
+            case BS_RADIOBUTTON:
+            case BS_AUTORADIOBUTTON: kind = "radio"; checkable = true; break;
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX: kind = "checkbox"; checkable = true; break;
+            default: kind = "button"; break;
+        }
+    } else if (!_stricmp(cls, "Edit")) {
+        kind = "edit";
+    } else if (!_stricmp(cls, "Static")) {
+        kind = "label";
+    } else if (!_stricmp(cls, "msctls_updown32")) {
+        kind = "updown";
+    }
+    nlohmann::json j = {{"id", GetDlgCtrlID(c)}, {"kind", kind}, {"text", Text(c)}};
+    if (checkable) j["checked"] = SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (kind == "edit") j["limit"] = static_cast<long>(SendMessageA(c, EM_GETLIMITTEXT, 0, 0));
+    return j;
+}
+
+nlohmann::json Describe(HWND d) {
+    nlohmann::json controls = nlohmann::json::array();
+    // Children in creation order, which is the template's.
+    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(DescribeControl(c));
+    const Opened &o = g_dialogs[d];
+    return {{"open", true}, {"caption", Text(d)}, {"template", o.templateId}, {"vessel", o.vessel},
+            {"controls", controls}};
+}
+
+HWND RequireDialog(hostsim::Host &host, const std::string &vessel) {
+    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
+    HWND d = NewestOf(vessel);
+    if (!d) throw hostsim::Error("\"" + vessel + "\" has no open dialog");
+    return d;
+}
+
+[[noreturn]] void NotInThisBuild(const char *what) {
+    throw hostsim::Error(std::string(what) + " is not in the Windows build of hostsim yet (the Linux hostsim has it)");
+}
+
+}  // namespace
+
+void Bind(hostsim::Host &host) {
+    if (g_host == &host && g_scenario == host.ScenarioPath()) return;
+    if (g_host) {
+        g_dialogs.clear();
+        ResetMfds();
+    } else {
+        ResetMfds(true);
+    }
+    g_host = &host;
+    g_scenario = host.ScenarioPath();
+}
+
+void Reset() {
+    Forget();
+    ResetMfds();
+    g_host = nullptr;
+    g_scenario.clear();
+}
+
+hostsim::Host *BoundHost() { return g_host; }
+const std::string &BoundScenario() { return g_scenario; }
+
+VESSEL *InterfaceOf(hostsim::Host &host, const std::string &vessel) {
+    OBJHANDLE h = host.FindVessel(vessel);
+    return h ? host.Interface(h) : nullptr;
+}
+
+std::string VesselOrFocus(hostsim::Host &host, const std::string &vessel) {
+    if (vessel.empty()) {
+        std::string focus = host.FocusName();
+        if (focus.empty()) throw hostsim::Error("no vessel has the focus");
+        return focus;
+    }
+    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
+    return vessel;
+}
+
+void DropEditor() {}
+int Beeps() { return g_beeps; }
+
+win32::Window *DialogOf(const std::string &) { return nullptr; }
+
+nlohmann::json ShowDialog(hostsim::Host &host, const std::string &vessel) {
+    Bind(host);
+    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
+    HWND d = NewestOf(vessel);
+    return d ? Describe(d) : nlohmann::json{{"open", false}};
+}
+
+nlohmann::json ClickDialog(hostsim::Host &host, const std::string &vessel, int id) {
+    Bind(host);
+    HWND d = RequireDialog(host, vessel);
+    HWND c = GetDlgItem(d, id);
+    if (!c) throw hostsim::Error("the dialog of \"" + vessel + "\" has no control " + std::to_string(id));
+    {
+        host::VesselScope scope(host.FindVessel(g_dialogs[d].vessel));
+        SendMessageA(c, BM_CLICK, 0, 0);
+    }
+    return NewestOf(vessel) == d ? Describe(d) : nlohmann::json{{"open", false}};
+}
+
+nlohmann::json CloseDialog(hostsim::Host &host, const std::string &vessel) {
+    Bind(host);
+    HWND d = RequireDialog(host, vessel);
+    {
+        host::VesselScope scope(host.FindVessel(g_dialogs[d].vessel));
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return NewestOf(vessel) == d ? Describe(d) : nlohmann::json{{"open", false}};
+}
+
+nlohmann::json DrawHud(hostsim::Host &, const std::string &, int, int, COLORREF, bool) { NotInThisBuild("hud"); }
+nlohmann::json OpenEditor(hostsim::Host &, const std::string &) { NotInThisBuild("editor"); }
+void CloseEditor() {}
+bool EditorOpen() { return false; }
+std::string EditorVessel() { return std::string(); }
+nlohmann::json SelectPage(hostsim::Host &, const std::string &) { NotInThisBuild("page"); }
+nlohmann::json PageClick(hostsim::Host &, int) { NotInThisBuild("click on a page"); }
+nlohmann::json PageType(hostsim::Host &, int, const std::string &) { NotInThisBuild("type"); }
+nlohmann::json PageSpin(hostsim::Host &, int, bool) { NotInThisBuild("spin"); }
+nlohmann::json PageShow(hostsim::Host &) { NotInThisBuild("show"); }
+win32::Window *CurrentPage() { return nullptr; }
+
+}  // namespace hostui
+
+HWND oapiOpenDialog(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, void *context) {
+    return oapiOpenDialogEx(hDLLInst, resourceId, msgProc, 0, context);
+}
+
+HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD flag, void *context) {
+    using namespace hostui;
+    const char *vessel = host::CurrentVesselName();
+    nlohmann::json args = nlohmann::json::array({ModuleName(hDLLInst), resourceId});
+    args.push_back(msgProc ? nlohmann::json("proc") : nlohmann::json(nullptr));
+    args.push_back(flag);
+    args.push_back(context ? nlohmann::json("context") : nlohmann::json(nullptr));
+    HWND w = nullptr;
+    // Without DLG_ALLOWMULTI a template is open at most once.
+    if (!(flag & DLG_ALLOWMULTI)) w = OpenDialogOf(hDLLInst, resourceId);
+    if (!w) {
+        // The context must be known for oapiGetDialogContext during
+        // WM_INITDIALOG, before CreateDialogParamA returns the handle: the
+        // entry is keyed by the handle WM_INITDIALOG sees (its lParam is
+        // the context, as the simulator passes it).
+        Opened o;
+        o.module = hDLLInst;
+        o.templateId = resourceId;
+        o.context = context;
+        o.name = DialogName(resourceId);
+        o.vessel = vessel ? vessel : "";
+        o.order = ++g_opened;
+        g_pending = o;
+        g_pendingSet = true;
+        w = CreateDialogParamA(hDLLInst, MAKEINTRESOURCEA(resourceId), nullptr, msgProc,
+                               reinterpret_cast<LPARAM>(context));
+        Adopt(w);
+        g_pendingSet = false;
+        if (!w) host::Log("oapiOpenDialogEx: template " + std::to_string(resourceId) + " cannot be made");
+    }
+    HOST_TRACE("oapiOpenDialogEx", vessel, std::move(args), TraceHandle(w));
+    return w;
+}
+
+HWND oapiFindDialog(HINSTANCE hDLLInst, int resourceId) {
+    HWND r = hostui::OpenDialogOf(hDLLInst, resourceId);
+    HOST_TRACE("oapiFindDialog", host::CurrentVesselName(),
+               nlohmann::json::array({hostui::ModuleName(hDLLInst), resourceId}), hostui::TraceHandle(r));
+    return r;
+}
+
+void oapiCloseDialog(HWND hDlg) {
+    HOST_TRACE("oapiCloseDialog", host::CurrentVesselName(), nlohmann::json::array({hostui::TraceHandle(hDlg)}));
+    // The dialog stays known while it is destroyed: its procedure asks for
+    // its context on WM_DESTROY.
+    if (hostui::g_dialogs.count(hDlg)) {
+        if (IsWindow(hDlg)) DestroyWindow(hDlg);
+        hostui::g_dialogs.erase(hDlg);
+    }
+}
+
+void *oapiGetDialogContext(HWND hDlg) {
+    if (!hostui::g_dialogs.count(hDlg)) hostui::Adopt(hDlg);
+    auto it = hostui::g_dialogs.find(hDlg);
+    void *r = it != hostui::g_dialogs.end() ? it->second.context : nullptr;
+    HOST_TRACE("oapiGetDialogContext", host::CurrentVesselName(), nlohmann::json::array({hostui::TraceHandle(hDlg)}),
+               r ? nlohmann::json("context") : nlohmann::json(nullptr));
+    return r;
+}
+
+INT_PTR oapiDefDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    HOST_TRACE("oapiDefDialogProc", host::CurrentVesselName(),
+               nlohmann::json::array({hostui::TraceHandle(hDlg), uMsg, wParam, hostui::TraceLParam(uMsg, lParam)}), 0);
+    return FALSE;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs hostsim's command line in the stand-in host built as a Windows
+# program (Orbiter.exe, MinGW) under Wine, with the module DLLs of the
+# release zip: the bytes a player unpacks.
+#
+#   scripts/hostsim-win.sh ARGS...     (exactly hostsim's arguments)
+#
+# The program and the zip's Modules/, Config/, Meshes/ and Scenarios/ are
+# laid out in build-orbiter-exe/root (with the project's hostsim scripts,
+# Scenarios/**/*.hsim), Orbiter.exe's own folder and so the
+# default --root, as build/root is the Linux hostsim's. What is missing is
+# made first: the release zip (scripts/windows.sh), Orbiter.exe
+# (windows/orbiter-exe), the Wine prefix (null graphics driver).
+#
+# ZELMAR_WINE_PREFIX names the prefix to use (default
+# build-orbiter-exe/wine-prefix, made when missing); ZELMAR_WINE_TIMEOUT the
+# seconds a run may take (default 300). Relative paths in ARGS are taken
+# from the current folder, as hostsim takes them. Standard output and error
+# come with Unix line ends; the files the run writes keep Windows'.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir=$here/build-orbiter-exe
+root=$dir/root
+wine_run=$here/windows/tests/wine-run.sh
+
+log=$dir/hostsim-win.log
+mkdir -p "$dir"
+(
+  cd "$here"
+  . scripts/lib/packages.sh
+  ensure_packages "${HOSTSIM_WIN_PACKAGES[@]}"
+  zip_file=$(ls dist/ZelmarGRVK-*-win32.zip 2>/dev/null | head -n 1 || true)
+  [ -n "$zip_file" ] || scripts/windows.sh
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S windows/orbiter-exe -B "$dir" --toolchain "$here/cmake/toolchains/i686-w64-mingw32.cmake"
+  fi
+  cmake --build "$dir" -j"$(nproc)"
+) >"$log" 2>&1 || { tail -n 30 "$log" >&2; echo "hostsim-win.sh: the build failed; see $log" >&2; exit 1; }
+
+zip_file=$(ls "$here"/dist/ZelmarGRVK-*-win32.zip | head -n 1)
+stamp=$root/.zip
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(cksum <"$zip_file")" ] || [ "$dir/Orbiter.exe" -nt "$root/Orbiter.exe" ]; then
+  rm -rf "$root"
+  mkdir -p "$root"
+  unzip -q "$zip_file" 'Modules/*' 'Config/*' 'Meshes/*' 'Scenarios/*' -d "$root"
+  cp "$dir/Orbiter.exe" "$root/Orbiter.exe"
+  # hostsim's scripts are the project's, not the player's: the zip has none.
+  (cd "$here" && find Scenarios -name '*.hsim' -exec cp --parents {} "$root/" \;)
+  cksum <"$zip_file" >"$stamp"
+fi
+
+prefix=${ZELMAR_WINE_PREFIX:-$dir/wine-prefix}
+[ -d "$prefix" ] || "$wine_run" --init "$prefix"
+
+set +e
+"$wine_run" --timeout "${ZELMAR_WINE_TIMEOUT:-300}" "$prefix" "$root/Orbiter.exe" "$@" \
+  2> >(tr -d '\r' >&2) | tr -d '\r'
+rc=${PIPESTATUS[0]}
+exit "$rc"

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs the same hostsim command lines in the Linux hostsim (the .so modules)
+# and, under Wine, in Orbiter.exe with the release zip's DLLs
+# (scripts/hostsim-win.sh), and compares the module-call trace, the saved
+# scenario and the log (windows/orbiter-exe/compare-runs.py, with the
+# accepted differences of docs/windows-runs.md).
+#
+#   scripts/windows-runs.sh [--seeds N]
+#
+# The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
+# hostsim scripts, every simulator fixture (tests/fixtures/simulator) and
+# tower fixture (tests/integration/fixtures) run for 60 s, and N (default
+# 4) random sequences of family commands to the platforms and the rail
+# (fixed seeds, the same on every machine). One Wine prefix serves the run.
+# Needs the Linux build (build/root) and the release zip (dist/).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+seeds=4
+[ "${1:-}" = --seeds ] && { seeds=$2; shift 2; }
+[ -x build/root/hostsim ] || scripts/setup.sh
+
+runs=build-orbiter-exe/runs
+rm -rf "$runs"
+mkdir -p "$runs"
+export ZELMAR_WINE_PREFIX=$here/$runs/wine-prefix
+# A scenario without a date starts at the clock's: the same moment for both runs.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1742512200}
+windows/tests/wine-run.sh --init "$ZELMAR_WINE_PREFIX"
+trap 'windows/tests/wine-run.sh --stop "$ZELMAR_WINE_PREFIX"' EXIT
+
+# The first run builds what is missing and lays out the Windows root.
+scripts/hostsim-win.sh --version >/dev/null
+root=build-orbiter-exe/root
+# The DLLs run are the release zip's bytes.
+zip_file=$(ls dist/ZelmarGRVK-*-win32.zip | head -n 1)
+for dll in ZelmarGRVKtower ZelmarGRVKtower2; do
+  unzip -p "$zip_file" "Modules/$dll.dll" | cmp -s - "$root/Modules/$dll.dll" \
+    || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; exit 1; }
+done
+# The Win32 functions the DLLs import (the stand-in traces its own of them).
+imports=$runs/win32-imports.txt
+for dll in "$root"/Modules/*.dll; do
+  llvm-readobj-14 --coff-imports "$dll" | awk '/Name: /{lib=tolower($2)} /Symbol: /{if (lib != "orbiter.exe" && lib != "msvcrt.dll") print $2}'
+done | sort -u >"$imports"
+
+# case NAME ARGS...: the same arguments both ways, outputs in the case's folder.
+cases=()
+case_run() {
+  local name=$1 dir=$runs/$1
+  shift
+  mkdir -p "$dir/linux" "$dir/windows"
+  set +e
+  build/root/hostsim "$@" --save "$dir/linux/saved.scn" --trace "$dir/linux/trace.jsonl" \
+    --log "$dir/linux/log.txt" >"$dir/linux/out.txt" 2>&1
+  echo $? >"$dir/linux/rc"
+  scripts/hostsim-win.sh "$@" --save "$dir/windows/saved.scn" --trace "$dir/windows/trace.jsonl" \
+    --log "$dir/windows/log.txt" >"$dir/windows/out.txt" 2>&1
+  echo $? >"$dir/windows/rc"
+  set -e
+  cases+=("$dir")
+}
+
+for scn in Scenarios/*/*.scn; do
+  n=${scn#Scenarios/}; n=${n%.scn}
+  case_run "scenario-${n//\//-}" "$n" -c 'run 620'
+done
+for script in Scenarios/*/*.hsim; do
+  n=${script#Scenarios/}; n=${n%.hsim}
+  # The HUD and the scenario editor are not in the Windows build yet: the
+  # script runs up to its first hud command.
+  cut=$runs/script-${n//\//-}.hsim
+  awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
+  case_run "script-${n//\//-}" "$n" --script "$here/$cut"
+done
+for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
+  n=$(basename "$scn" .scn)
+  case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
+done
+for seed in $(seq 1 "$seeds"); do
+  seq_file=$runs/random-$seed.hsim
+  # Platform, rig and rail commands at random moments (awk's generator,
+  # seeded: the same sequence everywhere).
+  awk -v seed="$seed" 'BEGIN {
+    srand(seed)
+    split("0 1 7 8 15 16", platform, " ")
+    split("11 12 13 14", rail, " ")
+    print "dt 0.5"
+    for (i = 0; i < 40; i++) {
+      r = rand()
+      if (r < 0.5) print "family Pad39A Command " platform[1 + int(rand() * 6)]
+      else if (r < 0.8) print "family Pad39A_t2 CommandEx " int(rand() * 2) " " rail[1 + int(rand() * 4)]
+      print "run " 1 + int(rand() * 40)
+    }
+  }' >"$seq_file"
+  case_run "random-$seed" Zelmar/Demo --script "$here/$seq_file"
+done
+
+python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}"
