@@ -174,6 +174,32 @@ TEST(ScenarioText, ReadsBlocksShipsAndClasses) {
     }
 }
 
+// A block is found by the start of its header line, as the simulator finds
+// it: a '\r' after the name that is no line end hides nothing.
+TEST(ScenarioText, FindsABlockByTheNameBeforeACarriageReturn) {
+    struct Case {
+        const char *text;
+        const char *block;  // the block's name, or "" for the ship list
+    } cases[] = {
+        {"BEGIN_SHIPS\r\r\nA:B\nEND\nEND_SHIPS\n", ""},
+        {"BEGIN_SHIPS\r\t\nA:B\nEND\nEND_SHIPS\n", ""},
+        {"BEGIN_ExtMFD\r\r\n  X 1\nEND\n", "EXTMFD"},
+        {"BEGIN_MFD Left\r\r\n  TYPE Orbit\nEND_MFD\n", "MFD"},
+    };
+    for (const Case &c : cases) {
+        host::ScnDoc doc = host::ParseScenarioText(c.text, "x.scn");
+        if (!*c.block) {
+            EXPECT_TRUE(doc.hasShips) << c.text;
+            ASSERT_EQ(doc.ships.size(), 1u) << c.text;
+            EXPECT_EQ(doc.ships[0].className, "B") << c.text;
+            continue;
+        }
+        ASSERT_EQ(doc.blocks.size(), 1u) << c.text;
+        EXPECT_EQ(doc.blocks[0].name, c.block) << c.text;
+        ASSERT_EQ(doc.blocks[0].lines.size(), 1u) << c.text;
+    }
+}
+
 TEST(ScenarioText, SplitsTheHeaderAtTheFirstColon) {
     host::ScnDoc doc = host::ParseScenarioText("BEGIN_SHIPS\nA:B:C\nEND\nEND_SHIPS\n", "x.scn");
     ASSERT_EQ(doc.ships.size(), 1u);

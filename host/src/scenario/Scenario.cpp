@@ -67,7 +67,9 @@ ScnDoc ParseScenarioText(const std::string &text, const std::string &path) {
         const std::string &raw = lines[i];
         if (!IStartsWith(raw, "BEGIN_")) continue;  // blocks start in column 0
         std::string word = LineText(raw).substr(6);
-        size_t sp = word.find_first_of(" \t");
+        // The simulator finds a block by the start of its header line: a '\r'
+        // after the name (one that is no line end) does not hide the block.
+        size_t sp = word.find_first_of(" \t\r");
         std::string name = Upper(sp == std::string::npos ? word : word.substr(0, sp));
         size_t start = i;
         if (name == "SHIPS") {
