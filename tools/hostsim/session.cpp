@@ -306,7 +306,7 @@ std::string Session::Summary() {
         const size_t head = cut ? kSummaryHead : n, tail = cut ? kSummaryEvents - kSummaryHead : 0;
         auto line = [&](size_t i) {
             Event shown = events[i];
-            if (readable_) shown.what = Reword(shown, Words(shown.vessel));
+            if (!hostWords_) shown.what = Reword(shown, Words(shown.vessel));
             s << (i == 0 ? "  events    " : "            ") << shown.Line() << "\n";
         };
         for (size_t i = 0; i < head; ++i) line(i);

@@ -80,6 +80,9 @@ public:
     // host's words.
     bool Readable() const { return readable_; }
     void SetReadable(bool on) { readable_ = on; }
+    // The summary's events in the host's generic words (--host-words)
+    // rather than the classes' words, which people read by default.
+    void SetHostWords(bool on) { hostWords_ = on; }
 
     // Shows how far a long command has come, on a terminal only (stderr):
     // Progress(what, fraction) while it runs, Progress("", 1) at its end.
@@ -126,6 +129,7 @@ private:
     bool watching_ = true;
     bool baseline_ = false;  // the watch has seen every vessel since it (re)started
     bool readable_ = false;
+    bool hostWords_ = false;
     bool progressShown_ = false;
     int progressPercent_ = -1;
     std::map<std::string, std::optional<ClassWords>> words_;  // by description file
