@@ -507,3 +507,33 @@ TEST_F(HostsimRun, ThePrintNamesTheFrameOfItsHeadingAndSun) {
         EXPECT_THAT(r.out, testing::ContainsRegex("Sun +[0-9.]+° (above|below) the x-z plane of the vessel's frame"));
     }
 }
+
+// A point placed at once by the last command (no step since) stands where it
+// was put: the summary says so. A drive that is on its way at the end is
+// still moving, also when a command that moves nothing follows its last step.
+TEST_F(HostsimRun, AnInstantPlacementAtTheEndIsDoneAndADriveIsStillMoving) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    struct Case {
+        std::vector<std::string> commands;
+        const char *said;
+        bool stillMoving;
+    } cases[] = {
+        {{"step 1", "family Pad1_t2 CommandEx 0 14"}, "Pad1: mobile tower at farthest position (410 m)", false},
+        {{"step 1", "editor Pad1", "page Mobile tower", "click 1015", "click 1008"},
+         "Pad1: mobile tower at launch position (300 m)", false},
+        {{"step 1", "family Pad1_t2 CommandEx 1 14", "run 5", "print Pad1"}, "Pad1: mobile tower still moving, at ",
+         true},
+        // Placed, then driven on: moving again.
+        {{"step 1", "family Pad1_t2 CommandEx 0 11", "family Pad1_t2 CommandEx 1 14", "run 2"},
+         "Pad1: mobile tower still moving, at ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.commands.back());
+        std::vector<std::string> args{kFixtures + "/Tower.scn", "--log", "run.log"};
+        for (const auto &command : c.commands) args.insert(args.end(), {"-c", command});
+        Result r = Run(args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.said));
+        if (!c.stillMoving) EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
+    }
+}

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <typeindex>
 
@@ -95,6 +96,11 @@ public:
     void SetWatching(bool on);
     bool Watching() const { return watching_; }
     void Look();
+
+private:
+    void LookAtChanges();  // what Look compares, once a look is due
+
+public:
     // Adds an event of the command's own to the summary.
     void Note(const std::string &vessel, const std::string &what);
 
@@ -130,6 +136,8 @@ private:
     bool baseline_ = false;  // the watch has seen every vessel since it (re)started
     bool readable_ = false;
     bool hostWords_ = false;
+    long stepsAtLook_ = 0;
+    std::set<std::string> placed_;  // "vessel\nwhat" of the points placed at once since the last step
     bool progressShown_ = false;
     int progressPercent_ = -1;
     std::map<std::string, std::optional<ClassWords>> words_;  // by description file
