@@ -362,10 +362,10 @@ TEST_F(Pictures, AReversalIsATurnRoundNotAnArrival) {
     std::vector<std::string> args{kFixtures + "/PadClosed.scn", "--dt", "0.1", "--timeline", csv,
                                   "-c", "family Pad39A_t2 CommandEx 1 13", "-c", "run 100",
                                   "-c", "family Pad39A_t2 CommandEx 1 12", "-c", "run 200"};
+    Result readable = Hostsim(args);
+    args.push_back("--host-words");
     Result generic = Hostsim(args);
     ASSERT_EQ(generic.exit, 0) << generic.err;
-    args.push_back("--readable");
-    Result readable = Hostsim(args);
     ASSERT_EQ(readable.exit, 0) << readable.err;
 
     pictures::Timeline t = pictures::ReadCsvFile(csv);

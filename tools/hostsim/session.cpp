@@ -181,6 +181,22 @@ void Session::SetWatching(bool on) {
 
 void Session::Look() {
     if (!watching_) return;
+    // A point that a command (not a step) moved and that no step has moved
+    // since was placed at once: at rest where it was put, not "still moving".
+    const bool afterStep = steps_ != stepsAtLook_;
+    stepsAtLook_ = steps_;
+    if (afterStep) placed_.clear();
+    const std::vector<Event> movingBefore = afterStep ? std::vector<Event>() : watcher_.StillMoving(host_.SimTime());
+    LookAtChanges();
+    if (afterStep) return;
+    for (const Event &e : watcher_.StillMoving(host_.SimTime())) {
+        bool same = false;
+        for (const Event &b : movingBefore) same = same || (b.vessel == e.vessel && b.what == e.what);
+        if (!same) placed_.insert(e.vessel + '\n' + e.what);
+    }
+}
+
+void Session::LookAtChanges() {
     Host::Changes changes = host_.TakeChanges();
     double t = host_.SimTime();
     host::trace::Pause untraced;
@@ -277,6 +293,11 @@ std::string Session::Summary() {
     const std::vector<Event> &seen = watcher_.Events();
     events.insert(events.end(), seen.begin(), seen.end());
     std::vector<Event> moving = watcher_.StillMoving(host_.SimTime());
+    for (Event &e : moving) {
+        const std::size_t still = e.what.find(" still moving, at ");
+        if (still != std::string::npos && placed_.count(e.vessel + '\n' + e.what))
+            e.what = e.what.substr(0, still) + " at " + e.what.substr(still + 18);
+    }
     events.insert(events.end(), moving.begin(), moving.end());
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.t < b.t; });
     TellTurnsRound(events, [this](const std::string &vessel) { return Words(vessel); });
@@ -306,7 +327,7 @@ std::string Session::Summary() {
         const size_t head = cut ? kSummaryHead : n, tail = cut ? kSummaryEvents - kSummaryHead : 0;
         auto line = [&](size_t i) {
             Event shown = events[i];
-            if (readable_) shown.what = Reword(shown, Words(shown.vessel));
+            if (!hostWords_) shown.what = Reword(shown, Words(shown.vessel));
             s << (i == 0 ? "  events    " : "            ") << shown.Line() << "\n";
         };
         for (size_t i = 0; i < head; ++i) line(i);
