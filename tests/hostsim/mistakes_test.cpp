@@ -96,8 +96,10 @@ TEST_F(Mistakes, NamesTheScenarioLacksStopTheRunBeforeItsFirstCommand) {
                         "new.log"});
         EXPECT_EQ(r.exit, 1) << c.script;
         for (const auto &m : c.messages) EXPECT_THAT(r.err, HasSubstr(m)) << c.script;
+        // keep.scn and t.jsonl were there before; new.log was not, and is not.
         EXPECT_THAT(r.err, HasSubstr("hostsim: run failed; no file was written\n"
-                                     "hostsim: kept as they were: keep.scn, t.jsonl, new.log\n"));
+                                     "hostsim: kept as they were: keep.scn, t.jsonl\n"
+                                     "hostsim: not made (they did not exist and still do not): new.log\n"));
         EXPECT_EQ(r.out, "") << "no command ran: " << c.script;
         EXPECT_EQ(Read(keep), "keep\n");
         EXPECT_EQ(Read(trace), "old trace\n");

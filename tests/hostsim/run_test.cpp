@@ -537,3 +537,24 @@ TEST_F(HostsimRun, AnInstantPlacementAtTheEndIsDoneAndADriveIsStillMoving) {
         if (!c.stillMoving) EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
     }
 }
+
+// A run that fails on its last line: a summary on the way named the outputs
+// as still to be written, and the closing lines say what became of every one
+// of them, the commands' pictures included: kept as it was, or not made.
+TEST_F(HostsimRun, AFailedRunSaysWhatBecameOfEveryOutput) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    std::string old = Write("old.scn", "old\n");
+    // (The dialog opens on the first step: before it, a click fails as the run goes.)
+    Result r = Run({kFixtures + "/Tower.scn", "-c", "summary", "-c", "render Pad1 pad.png", "-c", "click Pad1 1019",
+                    "--save", old, "--timeline", "t.csv", "--plot", "t.svg", "--log", "run.log"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_THAT(r.out, HasSubstr("  to write  "));
+    EXPECT_THAT(r.out, Not(HasSubstr("  written   ")));
+    EXPECT_THAT(r.err, HasSubstr("hostsim: kept as they were: " + old + "\n"));
+    EXPECT_THAT(r.err, HasSubstr("hostsim: not made (they did not exist and still do not): "));
+    for (const char *f : {"t.csv", "t.svg", "run.log", "pad.png"}) {
+        EXPECT_THAT(r.err, testing::ContainsRegex(std::string("not made .*") + f)) << f;
+        EXPECT_FALSE(fs::exists(Path(f))) << f;
+    }
+    EXPECT_EQ(Read(old), "old\n");
+}

@@ -11,6 +11,8 @@
 #include "picture_outputs.h"
 #include "session.h"
 
+#include <filesystem>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -82,7 +84,7 @@ int Run(const Plan &plan) {
                 where.clear();
                 if (!plan.save.empty()) session.SaveScenario(plan.save);
                 session.Finish();
-                if (!plan.quiet) summary = session.Summary();
+                if (!plan.quiet) summary = session.Summary(true);
             } catch (...) {
                 if (!plan.log.empty()) {
                     // The log file will not be written: show what it held.
@@ -98,11 +100,31 @@ int Run(const Plan &plan) {
         std::cout.flush();
         std::cerr << "hostsim: " << where << e.what() << "\n"
                   << "hostsim: " << (exitCode == kExitBadInput ? "" : "run failed; ") << "no file was written\n";
-        // Say which outputs were asked for: they are as they were before the run.
-        std::string asked;
-        for (const std::string *f : {&plan.save, &plan.trace, &plan.log})
-            if (!f->empty()) asked += (asked.empty() ? "" : ", ") + *f;
-        if (!asked.empty()) std::cerr << "hostsim: kept as they were: " << asked << "\n";
+        // Say what became of every output asked for (the options' and the
+        // commands' own, such as render's): none was written, so a file that
+        // is there now was there before, as it was.
+        std::vector<std::string> asked;
+        for (const std::string *f : {&plan.save, &plan.trace, &plan.log, &plan.timeline, &plan.report})
+            if (!f->empty()) asked.push_back(*f);
+        for (const std::string &f : plan.plots) asked.push_back(f);
+        for (const std::string &f : outputs.files.Targets()) asked.push_back(f);
+        for (const Invocation &c : plan.commands) {
+            const std::string &name = c.spec->name;
+            if ((name == "render" || name == "plot") && c.args.size() > 1) asked.push_back(c.args[1]);
+            for (std::size_t i = 0; i + 1 < c.args.size(); ++i)
+                if ((name == "dialog" || name == "show") && c.args[i] == "--png") asked.push_back(c.args[i + 1]);
+        }
+        std::string kept, none;
+        std::vector<std::string> told;
+        for (const std::string &f : asked) {
+            if (std::find(told.begin(), told.end(), f) != told.end()) continue;
+            told.push_back(f);
+            std::error_code ec;
+            std::string &list = std::filesystem::exists(f, ec) ? kept : none;
+            list += (list.empty() ? "" : ", ") + f;
+        }
+        if (!kept.empty()) std::cerr << "hostsim: kept as they were: " << kept << "\n";
+        if (!none.empty()) std::cerr << "hostsim: not made (they did not exist and still do not): " << none << "\n";
         return exitCode;
     }
     std::cout << summary;

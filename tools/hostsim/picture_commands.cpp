@@ -217,7 +217,7 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
         pictures::Report report;
         report.title = "Run of " + std::filesystem::path(plan.scenarioPath).filename().string();
         report.scenario = plan.scenarioPath;
-        report.summary = s.Summary();
+        report.summary = s.Summary(true);
         pictures::PlotOptions po;
         po.width = kReportWidth;
         po.height = 760;

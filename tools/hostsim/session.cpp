@@ -287,7 +287,7 @@ void TellTurnsRound(std::vector<Event> &events, const std::function<const ClassW
     }
 }
 
-std::string Session::Summary() {
+std::string Session::Summary(bool atEnd) {
     // The user's actions first: at the same time, they come before what they caused.
     std::vector<Event> events = notes_;
     const std::vector<Event> &seen = watcher_.Events();
@@ -342,7 +342,8 @@ std::string Session::Summary() {
     if (!files.empty()) {
         std::string list;
         for (const auto &f : files) list += (list.empty() ? "" : ", ") + f;
-        s << "  written   " << list << "\n";
+        if (atEnd) s << "  written   " << list << "\n";
+        else s << "  to write  " << list << " (at the end of a run that succeeds)\n";
     }
     return s.str();
 }

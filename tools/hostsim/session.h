@@ -112,7 +112,9 @@ public:
     void SaveScenario(const std::string &target);
 
     // The readable summary of the run so far.
-    std::string Summary();
+    // atEnd: the summary the run ends with, whose outputs are written when it
+    // is shown; a summary on the way names them as still to be written.
+    std::string Summary(bool atEnd = false);
 
     // State that a command file keeps for the session (e.g. the open editor
     // page): one value of each type, made on first use.
