@@ -194,7 +194,7 @@ protected:
     static Result Hostsim(const std::vector<std::string> &args) {
         std::string cmd = Quote(kRoot + "/hostsim");
         for (const auto &a : args) cmd += " " + Quote(a);
-        return folder->Shell(cmd + " --log /dev/null");
+        return folder->Shell(cmd + " --log /dev/null --host-words");  // the events as the host names them
     }
     // The time of the summary's event line that holds `what`, or NaN.
     static double EventTime(const std::string &out, const std::string &what) {

@@ -273,7 +273,8 @@ TEST_F(HostsimRun, FamilyCallsOnTheTowers) {
     if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
     Result r = Run({kFixtures + "/Tower.scn", "-c", "family Pad1 QueryInt 3", "-c", "family pad1_t2 QueryVector 2",
                     "-c", "family Pad1 QueryReal -1", "-c", "family Pad1_t2 CommandEx 0 13", "-c", "step 2", "-c",
-                    "family Pad1 Command 8", "-c", "run 5", "-c", "family Pad1 CloseControls", "--log", "run.log"});
+                    "family Pad1 Command 8", "-c", "run 5", "-c", "family Pad1 CloseControls", "--log", "run.log",
+                    "--host-words"});
     ASSERT_EQ(r.exit, 0) << r.err;
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_GE(lines.size(), 3u);
@@ -394,8 +395,9 @@ TEST_F(HostsimRun, ALongSummaryKeepsTheLastEventsAndCountsTheRest) {
     EXPECT_EQ(events.size(), 40u) << r.out;
     EXPECT_EQ(gap, 10u);
     EXPECT_THAT(events.front(), HasSubstr("clicked \"Open\" (1007)"));
-    // The last action, placing the mobile tower at once, ends the list.
-    EXPECT_THAT(events.back(), HasSubstr("(0, 0, 410)"));
+    // The last action, placing the mobile tower at once, ends the list (in
+    // the add-on's words, as the summary tells events by default).
+    EXPECT_THAT(events.back(), HasSubstr("Pad1: mobile tower at farthest position (410 m)"));
     EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
     // The gap lies between the listed events around it.
     double before = -1, after = -1;
@@ -428,5 +430,110 @@ TEST_F(HostsimRun, AMisspeltClassNamesTheNearestClass) {
             EXPECT_THAT(log, HasSubstr(std::string("(did you mean the class \"") + c.nearest + "\"?)"));
         else
             EXPECT_THAT(log, Not(HasSubstr("did you mean")));
+    }
+}
+
+// The summary tells events in the add-on's words by default, in the host's
+// generic words with --host-words; print's JSON is the same either way.
+TEST_F(HostsimRun, TheSummarySpeaksTheAddOnsWordsUnlessAskedForTheHosts) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    const std::vector<std::string> run{kFixtures + "/Tower.scn", "-c", "family Pad1 Command 8", "-c", "run 3",
+                                       "-c", "family Pad1_t2 CommandEx 0 13", "-c", "step 1", "-c", "print Pad1",
+                                       "--log", "run.log"};
+    struct Case {
+        std::vector<std::string> extra;
+        const char *platform, *rail;
+    } cases[] = {
+        {{}, "Pad1: platform 1 open", "Pad1: mobile tower at launch position (300 m)"},
+        {{"--readable"}, "Pad1: platform 1 open", "Pad1: mobile tower at launch position (300 m)"},
+        {{"--host-words"}, "Pad1: animation 0 at 1", "Pad1: attachment TWR2 at (0, 0, 300)"},
+    };
+    std::string json;
+    for (const Case &c : cases) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Result r = Run(args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.platform));
+        EXPECT_THAT(r.out, HasSubstr(c.rail));
+        if (c.extra.empty() || c.extra[0] != "--readable") {
+            std::string first = Lines(r.out).at(0);
+            ASSERT_EQ(first[0], '{') << first;
+            if (json.empty()) json = first;
+            EXPECT_EQ(first, json);  // the JSON form is the same with either words
+        }
+    }
+}
+
+// Right after a load the main tower's point stands where it was made; the
+// mobile tower tells its place on its first step. Until then the readout says
+// where the mobile tower stands by its own state, and after it agrees.
+TEST_F(HostsimRun, TheTowersLinkIsToldRightFromTheLoad) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    struct Case {
+        const char *scenario, *before, *after;
+    } cases[] = {
+        {"Zelmar/Atlantis at night",
+         "Pad39A_t2 at service position (0 m) for now: by its own state it stands at launch position (300 m)",
+         "Pad39A_t2 at launch position (300 m)\n"},
+        // A mobile tower the main tower makes itself stands where it is told.
+        {"Zelmar/Demo", "Pad39A_t2 at service position (0 m)\n", "Pad39A_t2 at service position (0 m)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        Result r = Run({c.scenario, "--readable", "-c", "status Pad39A", "-c", "echo ==", "-c", "step 1", "-c",
+                        "status Pad39A", "-q", "--log", "run.log"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        size_t split = r.out.find("==\n");
+        ASSERT_NE(split, std::string::npos);
+        const std::string before = r.out.substr(0, split), after = r.out.substr(split);
+        EXPECT_THAT(before, HasSubstr(c.before));
+        EXPECT_THAT(after, HasSubstr(c.after));
+        EXPECT_THAT(after, Not(HasSubstr("for now")));
+    }
+}
+
+// The readable print names the frame its heading and Sun are measured in:
+// the mobile tower's frame stands with its z axis up, so they are not the
+// heading and horizon of the ground.
+TEST_F(HostsimRun, ThePrintNamesTheFrameOfItsHeadingAndSun) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    for (const char *vessel : {"Pad39A", "Pad39A_t2"}) {
+        SCOPED_TRACE(vessel);
+        Result r = Run({"Zelmar/Demo", "--readable", "-c", "step 1", "-c", std::string("print ") + vessel, "-q",
+                        "--log", "run.log"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_THAT(r.out, testing::ContainsRegex("heading [0-9.]+° \\(of its frame's z axis\\)"));
+        EXPECT_THAT(r.out, testing::ContainsRegex("Sun +[0-9.]+° (above|below) the x-z plane of the vessel's frame"));
+    }
+}
+
+// A point placed at once by the last command (no step since) stands where it
+// was put: the summary says so. A drive that is on its way at the end is
+// still moving, also when a command that moves nothing follows its last step.
+TEST_F(HostsimRun, AnInstantPlacementAtTheEndIsDoneAndADriveIsStillMoving) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    struct Case {
+        std::vector<std::string> commands;
+        const char *said;
+        bool stillMoving;
+    } cases[] = {
+        {{"step 1", "family Pad1_t2 CommandEx 0 14"}, "Pad1: mobile tower at farthest position (410 m)", false},
+        {{"step 1", "editor Pad1", "page Mobile tower", "click 1015", "click 1008"},
+         "Pad1: mobile tower at launch position (300 m)", false},
+        {{"step 1", "family Pad1_t2 CommandEx 1 14", "run 5", "print Pad1"}, "Pad1: mobile tower still moving, at ",
+         true},
+        // Placed, then driven on: moving again.
+        {{"step 1", "family Pad1_t2 CommandEx 0 11", "family Pad1_t2 CommandEx 1 14", "run 2"},
+         "Pad1: mobile tower still moving, at ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.commands.back());
+        std::vector<std::string> args{kFixtures + "/Tower.scn", "--log", "run.log"};
+        for (const auto &command : c.commands) args.insert(args.end(), {"-c", command});
+        Result r = Run(args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr(c.said));
+        if (!c.stillMoving) EXPECT_THAT(r.out, Not(HasSubstr("still moving")));
     }
 }

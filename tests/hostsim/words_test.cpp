@@ -98,6 +98,7 @@ TEST(ClassWords, SaysEventsInTheClassWords) {
         {"attachment TWR2 at (0, 0, 299.995)", "mobile tower at launch position (300 m)"},
         {"attachment TWR2 at (0, 0, 150.25)", "mobile tower at 150.2 m"},
         {"attachment TWR2 still moving, at (0, 0, 12.5)", "mobile tower still moving, at 12.5 m"},
+        {"attachment TWR2 turned round at (0, 0, 175)", "mobile tower turned round at 175.0 m"},
         {"attachment TWR2 at (1, 0, 300)", "mobile tower at (1, 0, 300)"},  // off the rail
         {"attachment TWR9 at (0, 0, 300)", "attachment TWR9 at (0, 0, 300)"},
         {"created", "created"},

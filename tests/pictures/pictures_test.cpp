@@ -353,6 +353,60 @@ TEST_F(Pictures, TimelineSamplingSavesEachMobileTowerOnceAndNothingElse) {
     }
 }
 
+// A new station given on the way: the drive slows, stands for a step away
+// from every station and turns round. The summary (in either words) and the
+// plot's marks call it a turn-round, found where the rows show it, and keep
+// "arrived" for the station it then reaches.
+TEST_F(Pictures, AReversalIsATurnRoundNotAnArrival) {
+    const std::string csv = Path("turn.csv");
+    std::vector<std::string> args{kFixtures + "/PadClosed.scn", "--dt", "0.1", "--timeline", csv,
+                                  "-c", "family Pad39A_t2 CommandEx 1 13", "-c", "run 100",
+                                  "-c", "family Pad39A_t2 CommandEx 1 12", "-c", "run 200"};
+    Result readable = Hostsim(args);
+    args.push_back("--host-words");
+    Result generic = Hostsim(args);
+    ASSERT_EQ(generic.exit, 0) << generic.err;
+    ASSERT_EQ(readable.exit, 0) << readable.err;
+
+    pictures::Timeline t = pictures::ReadCsvFile(csv);
+    const int pos = t.Column("Pad39A_t2.rail_pos_m"), speed = t.Column("Pad39A_t2.rail_speed_mps");
+    ASSERT_GE(pos, 0);
+    ASSERT_GE(speed, 0);
+    // Where the rows turn: the farthest place reached.
+    std::size_t turn = 0;
+    for (std::size_t i = 1; i < t.rows.size(); ++i)
+        if (t.rows[i][pos] > t.rows[turn][pos]) turn = i;
+    const double turnT = t.rows[turn][0], turnPos = t.rows[turn][pos];
+    ASSERT_GT(turnPos, 100.0);
+    ASSERT_LT(turnPos, 290.0);
+
+    char place[64];
+    std::snprintf(place, sizeof place, "%.1f m", turnPos);
+    EXPECT_THAT(readable.out, HasSubstr(std::string("Pad39A: mobile tower turned round at ") + place));
+    EXPECT_THAT(readable.out, HasSubstr("Pad39A: mobile tower at service position (0 m)"));
+    EXPECT_THAT(readable.out, Not(HasSubstr(std::string("mobile tower at ") + place)));
+    EXPECT_THAT(generic.out, HasSubstr("Pad39A: attachment TWR2 turned round at (0, 0, "));
+    EXPECT_THAT(generic.out, HasSubstr("Pad39A: attachment TWR2 at (0, 0, 0)"));
+
+    std::vector<std::pair<std::string, double>> rail;
+    for (const auto &e : pictures::FindEvents(t))
+        if (e.column == "Pad39A_t2.rail_speed_mps") rail.emplace_back(e.what, e.t);
+    int turns = 0, arrivals = 0;
+    for (const auto &[what, when] : rail) {
+        if (what == "turned round") {
+            ++turns;
+            EXPECT_NEAR(when, turnT, 0.25);
+        }
+        if (what.rfind("arrived", 0) == 0) {
+            ++arrivals;
+            EXPECT_EQ(what, "arrived at 0 m");
+        }
+        if (what.rfind("approach", 0) == 0) EXPECT_GT(when, turnT);  // only near the station it reaches
+    }
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(arrivals, 1);
+}
+
 TEST_F(Pictures, TimelineRecordsPlatformsLightsAndTheSun) {
     std::string csv = Path("t.csv");
     Result r = Hostsim({kFixtures + "/PadClosed.scn", "--dt", "0.5", "--timeline", csv, "-q", "-c",

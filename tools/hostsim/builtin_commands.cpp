@@ -190,8 +190,7 @@ const Registration kCommands[] = {
                   [](Session &s, const Invocation &) { s.out() << s.Summary(); }}},
     Registration{{"format", {Param::Choice("FORM", {"text", "json"})},
                   "Prints listings (print, pose, dialog, page, key, editor, hud) from here on as\n"
-                  "readable text, with the summary in the add-on's words, or as JSON (the\n"
-                  "default; --readable starts with text).",
+                  "readable text or as JSON (the default; --readable starts with text).",
                   [](Session &s, const Invocation &c) { s.SetReadable(c.Arg(0) == "text"); }}},
     Registration{{"watch", {Param::Choice("STATE", {"on", "off"})},
                   "Switches the watch for the summary's events on (the default) or off;\n"

@@ -71,6 +71,7 @@ int Run(const Plan &plan) {
                 Session session(host, std::cout, outputs.files, plan.dt, plan.scenarioPath,
                                 plan.trace.empty() ? nullptr : &outputs.trace);
                 session.SetReadable(plan.readable);
+                session.SetHostWords(plan.hostWords);
                 CheckAgainstScenario(session, plan.commands);
                 StartPictureOutputs(session, plan);
                 for (const Invocation &c : plan.commands) {

@@ -46,8 +46,11 @@ CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry 
         ->type_name("FILE.html");
     app.add_flag("-q,--quiet", o.quiet, "Print no summary at the end");
     app.add_flag("--readable", o.readable,
-                 "Print listings (print, pose, dialog, page ...) as text, and the summary\n"
-                 "in the add-on's words; the script command 'format' switches too");
+                 "Print listings (print, pose, dialog, page ...) as text; the script command\n"
+                 "'format' switches too");
+    app.add_flag("--host-words", o.hostWords,
+                 "Tell the summary's events in the host's generic words (animation 0 at 1,\n"
+                 "attachment TWR2 at (0, 0, 300)) instead of the add-on's (platform 1 open)");
     app.add_flag("--commands", o.listCommands, "List the script commands and stop");
     bool version = false;
     app.add_flag("--version", version, "Print the version and stop");
@@ -184,6 +187,7 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
     plan.log = o.log;
     plan.quiet = o.quiet;
     plan.readable = o.readable;
+    plan.hostWords = o.hostWords;
     plan.timeline = o.timeline;
     plan.report = o.report;
     plan.plots = o.plots;

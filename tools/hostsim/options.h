@@ -43,7 +43,8 @@ struct Options {
     std::vector<std::string> plots;
     bool quiet = false;          // no summary at the end
     bool listCommands = false;   // print the command table and stop
-    bool readable = false;       // listings as text, the summary in the classes' words
+    bool readable = false;       // listings as text
+    bool hostWords = false;      // the summary's events in the host's generic words
 };
 
 struct CommandLine {
@@ -67,6 +68,7 @@ struct Plan {
     std::vector<std::string> plots;
     bool quiet = false;
     bool readable = false;
+    bool hostWords = false;
 };
 
 // Resolves and checks everything the options name; defaultRoot is used when

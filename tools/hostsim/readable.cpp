@@ -75,7 +75,8 @@ std::string ReadableVessel(const json &d, const ClassWords *words) {
         double lon = Num(p, "longitude"), lat = Num(p, "latitude");
         where += ", " + Rounded(std::fabs(lat), 4) + "° " + (lat < 0 ? "S" : "N") + " " +
                  Rounded(std::fabs(lon), 4) + "° " + (lon < 0 ? "W" : "E") + ", heading " +
-                 Rounded(Num(p, "heading"), 1) + "°, " + Rounded(Num(p, "height"), 2) + " m above the ground";
+                 Rounded(Num(p, "heading"), 1) + "° (of its frame's z axis), " + Rounded(Num(p, "height"), 2) +
+                 " m above the ground";
     }
     s << Row("where", where);
     bool focus = d.value("focus", false), canFocus = d.value("enable_focus", false);
@@ -115,7 +116,10 @@ std::string ReadableVessel(const json &d, const ClassWords *words) {
                                                             : ", not loaded"));
     if (d.contains("sun_elevation") && d["sun_elevation"].is_number()) {
         double e = d["sun_elevation"].get<double>();
-        s << Row("Sun", Rounded(std::fabs(e), 2) + "° " + (e < 0 ? "below" : "above") + " the horizon");
+        // Measured in the vessel's own frame: the horizon only for a vessel
+        // whose y axis stands vertical (the mobile tower's z axis does).
+        s << Row("Sun", Rounded(std::fabs(e), 2) + "° " + (e < 0 ? "below" : "above") +
+                            " the x-z plane of the vessel's frame (its horizon when its y axis stands vertical)");
     }
     return s.str();
 }

@@ -1,8 +1,11 @@
 #include "session.h"
+#include "words.h"
 
 #include "trace/trace.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -178,6 +181,22 @@ void Session::SetWatching(bool on) {
 
 void Session::Look() {
     if (!watching_) return;
+    // A point that a command (not a step) moved and that no step has moved
+    // since was placed at once: at rest where it was put, not "still moving".
+    const bool afterStep = steps_ != stepsAtLook_;
+    stepsAtLook_ = steps_;
+    if (afterStep) placed_.clear();
+    const std::vector<Event> movingBefore = afterStep ? std::vector<Event>() : watcher_.StillMoving(host_.SimTime());
+    LookAtChanges();
+    if (afterStep) return;
+    for (const Event &e : watcher_.StillMoving(host_.SimTime())) {
+        bool same = false;
+        for (const Event &b : movingBefore) same = same || (b.vessel == e.vessel && b.what == e.what);
+        if (!same) placed_.insert(e.vessel + '\n' + e.what);
+    }
+}
+
+void Session::LookAtChanges() {
     Host::Changes changes = host_.TakeChanges();
     double t = host_.SimTime();
     host::trace::Pause untraced;
@@ -244,14 +263,44 @@ void Session::Note(const std::string &vessel, const std::string &what) {
     notes_.push_back({host_.SimTime(), vessel, what});
 }
 
+// A rail point that came to rest between its stations and moved on again
+// did not arrive anywhere: its drive turned it round (a new station given on
+// the way). Told so where the class's words name the stations; elsewhere the
+// rest is told as it was seen.
+void TellTurnsRound(std::vector<Event> &events, const std::function<const ClassWords *(const std::string &)> &wordsOf) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        std::string &what = events[i].what;
+        if (what.rfind("attachment ", 0) != 0 || what.find("still moving") != std::string::npos) continue;
+        const std::size_t at = what.find(" at (");
+        if (at == std::string::npos) continue;
+        const std::string point = what.substr(0, at + 1);  // "attachment TWR2 "
+        const ClassWords *words = wordsOf(events[i].vessel);
+        const std::string key = point.substr(11, point.size() - 12);
+        double pos[3];
+        if (!words || !words->stations.count(key) || !ParsePlace(what.substr(at + 4), pos)) continue;
+        if (std::fabs(pos[0]) > 1e-9 || std::fabs(pos[1]) > 1e-9 || words->StationAt(key, pos[2])) continue;
+        for (std::size_t j = i + 1; j < events.size(); ++j) {
+            if (events[j].vessel != events[i].vessel || events[j].what.rfind(point, 0) != 0) continue;
+            what = point + "turned round at" + what.substr(at + 3);
+            break;
+        }
+    }
+}
+
 std::string Session::Summary() {
     // The user's actions first: at the same time, they come before what they caused.
     std::vector<Event> events = notes_;
     const std::vector<Event> &seen = watcher_.Events();
     events.insert(events.end(), seen.begin(), seen.end());
     std::vector<Event> moving = watcher_.StillMoving(host_.SimTime());
+    for (Event &e : moving) {
+        const std::size_t still = e.what.find(" still moving, at ");
+        if (still != std::string::npos && placed_.count(e.vessel + '\n' + e.what))
+            e.what = e.what.substr(0, still) + " at " + e.what.substr(still + 18);
+    }
     events.insert(events.end(), moving.begin(), moving.end());
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) { return a.t < b.t; });
+    TellTurnsRound(events, [this](const std::string &vessel) { return Words(vessel); });
 
     std::ostringstream s;
     s << "Summary\n";
@@ -278,7 +327,7 @@ std::string Session::Summary() {
         const size_t head = cut ? kSummaryHead : n, tail = cut ? kSummaryEvents - kSummaryHead : 0;
         auto line = [&](size_t i) {
             Event shown = events[i];
-            if (readable_) shown.what = Reword(shown, Words(shown.vessel));
+            if (!hostWords_) shown.what = Reword(shown, Words(shown.vessel));
             s << (i == 0 ? "  events    " : "            ") << shown.Line() << "\n";
         };
         for (size_t i = 0; i < head; ++i) line(i);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <typeindex>
 
@@ -80,6 +81,9 @@ public:
     // host's words.
     bool Readable() const { return readable_; }
     void SetReadable(bool on) { readable_ = on; }
+    // The summary's events in the host's generic words (--host-words)
+    // rather than the classes' words, which people read by default.
+    void SetHostWords(bool on) { hostWords_ = on; }
 
     // Shows how far a long command has come, on a terminal only (stderr):
     // Progress(what, fraction) while it runs, Progress("", 1) at its end.
@@ -92,6 +96,11 @@ public:
     void SetWatching(bool on);
     bool Watching() const { return watching_; }
     void Look();
+
+private:
+    void LookAtChanges();  // what Look compares, once a look is due
+
+public:
     // Adds an event of the command's own to the summary.
     void Note(const std::string &vessel, const std::string &what);
 
@@ -126,6 +135,9 @@ private:
     bool watching_ = true;
     bool baseline_ = false;  // the watch has seen every vessel since it (re)started
     bool readable_ = false;
+    bool hostWords_ = false;
+    long stepsAtLook_ = 0;
+    std::set<std::string> placed_;  // "vessel\nwhat" of the points placed at once since the last step
     bool progressShown_ = false;
     int progressPercent_ = -1;
     std::map<std::string, std::optional<ClassWords>> words_;  // by description file

@@ -81,6 +81,21 @@ std::string HiddenTempName(const std::string &filename, long pid) {
     return "." + filename + ".hostsim-" + std::to_string(pid) + ".tmp";
 }
 
+// Whether a process of that id runs (hostsim is also built for Windows, as
+// Orbiter.exe, where there is no kill()).
+bool ProcessRuns(long pid) {
+#ifdef _WIN32
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return false;
+    DWORD code = 0;
+    bool runs = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return runs;
+#else
+    return !(kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH);
+#endif
+}
+
 // Removes hidden temporaries of this file left by runs whose process is gone
 // (killed without a chance to clean up). One of a live process is its own.
 void RemoveStaleTemps(const fs::path &real) {
@@ -99,7 +114,10 @@ void RemoveStaleTemps(const fs::path &real) {
         if (pid <= 0 || pid == getpid()) continue;
         std::error_code typeEc;
         if (!fs::is_regular_file(fs::symlink_status(it->path(), typeEc))) continue;
-        if (kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) unlink(it->path().c_str());
+        if (!ProcessRuns(pid)) {
+            std::error_code removeEc;
+            fs::remove(it->path(), removeEc);
+        }
     }
 }
 

@@ -59,6 +59,30 @@ std::string Row(const std::string &label, const std::string &value) {
     return l + value + "\n";
 }
 
+// A child on a rail tells its parent where it stands on its own steps: right
+// after a load the parent's point can stand elsewhere than the child's own
+// state says. Then the readout says so, and where the child stands: "" when
+// they agree or the child's words give no rail.
+std::string NotYetTold(Session &s, const std::string &child, const json &point) {
+    const ClassWords *words = s.Words(child);
+    OBJHANDLE h = s.host().FindVessel(child);
+    if (!words || !h || !point.is_array() || point.size() != 3 || !point[2].is_number()) return "";
+    std::vector<std::string> block = SavedBlock(s.host(), h);
+    for (const auto &state : words->states) {
+        if (state.kind != "rail") continue;
+        auto values = Values(block, state.keyword);
+        if (!values) continue;
+        std::istringstream in(*values);
+        double target, at;
+        if (!(in >> target >> at)) continue;
+        if (std::fabs(at - point[2].get<double>()) < 0.005) return "";
+        std::string station = words->RailPlace("rail", at);
+        return " for now: by its own state it stands at " + station +
+               ", and it tells its parent so on its first step";
+    }
+    return "";
+}
+
 void Status(Session &s, const Invocation &c) {
     OBJHANDLE h = s.Vessel(c.Arg(0));
     Host &host = s.host();
@@ -107,6 +131,8 @@ void Status(Session &s, const Invocation &c) {
         std::string holds = a.contains("attached") && a["attached"].is_string()
                                 ? a["attached"].get<std::string>() + " " + place
                                 : "none attached; the point is " + place;
+        if (a.contains("attached") && a["attached"].is_string() && words->stations.count(id))
+            holds += NotYetTold(s, a["attached"].get<std::string>(), a["position"]);
         out << Row(it->second, holds);
     }
     if (d.contains("parent") && d["parent"].is_string()) out << Row("hangs from", d["parent"].get<std::string>());

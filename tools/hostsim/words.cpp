@@ -181,7 +181,8 @@ std::string Reword(const Event &event, const ClassWords *words) {
             return words->lights + " " + shown + " " + state;
         }
     }
-    // attachment ID at (x, y, z); attachment ID still moving, at (x, y, z)
+    // attachment ID at (x, y, z); attachment ID still moving, at (x, y, z);
+    // attachment ID turned round at (x, y, z)
     if (w.size() >= 4 && w[0] == "attachment") {
         auto it = words->attachments.find(w[1]);
         size_t open = event.what.find('(');
@@ -189,9 +190,10 @@ std::string Reword(const Event &event, const ClassWords *words) {
         if (it != words->attachments.end() && open != std::string::npos &&
             ParsePosition(event.what.substr(open), pos)) {
             bool moving = event.what.find("still moving") != std::string::npos;
+            bool turned = event.what.find(" turned round at ") != std::string::npos;
             bool onRail = words->stations.count(w[1]) && std::fabs(pos[0]) < 1e-9 && std::fabs(pos[1]) < 1e-9;
             std::string place = onRail ? words->RailPlace(w[1], pos[2]) : event.what.substr(open);
-            return it->second + (moving ? " still moving, at " : " at ") + place;
+            return it->second + (moving ? " still moving, at " : turned ? " turned round at " : " at ") + place;
         }
     }
     return event.what;
@@ -240,5 +242,11 @@ std::string Rounded(double v, int decimals) {
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
 }
+
+}  // namespace hostsim
+
+namespace hostsim {
+
+bool ParsePlace(const std::string &text, double out[3]) { return ParsePosition(text, out); }
 
 }  // namespace hostsim

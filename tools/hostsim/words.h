@@ -73,6 +73,9 @@ std::string DescriptionPathOf(const std::string &classFile);
 // when words is null or names nothing the event is about.
 std::string Reword(const Event &event, const ClassWords *words);
 
+// "(0, 0, 300)" as the watch writes a place: three numbers.
+bool ParsePlace(const std::string &text, double out[3]);
+
 // A state line's values in words: "opening, 45 %", "6.0 m", "on",
 // "at 150.3 m, moving to launch position (300 m) at 1.75 m/s".
 // point: the attachment point whose stations name a rail's places.

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -222,8 +223,11 @@ BaseUnits BaseUnitsOf(const std::string &face, int pointSize) {
     cairo_font_extents(cr.get(), &fe);
     cairo_text_extents_t e;
     cairo_text_extents(cr.get(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &e);
-    int cx = static_cast<int>(std::lround(e.x_advance));
-    return {(cx / 26 + 1) / 2, static_cast<int>(std::ceil(fe.ascent + fe.descent))};
+    // Metrics of any font size a template may name, or none (a context in an
+    // error state): converted only within what an int holds.
+    auto pixels = [](double v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, 0.0, 1e6)) : 0; };
+    int cx = pixels(std::round(e.x_advance));
+    return {(cx / 26 + 1) / 2, pixels(std::ceil(fe.ascent + fe.descent))};
 }
 
 DialogLayout LayoutOf(win32::Window *w) {

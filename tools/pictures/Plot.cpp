@@ -281,7 +281,9 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         double lastLabel = -1e300;
         for (const TimelineEvent &e : events) {
             if (std::find(p.eventColumns.begin(), p.eventColumns.end(), e.column) == p.eventColumns.end()) continue;
-            if (!std::isfinite(X(e.t)) || X(e.t) - lastLabel < 3) continue;
+            // A label is about 11 px across (the text runs down): nearer ones
+            // would pile up, and the line alone marks the moment.
+            if (!std::isfinite(X(e.t)) || X(e.t) - lastLabel < 12) continue;
             lastLabel = X(e.t);
             char when[32];
             std::snprintf(when, sizeof when, "%.1f s", e.t);
@@ -343,15 +345,33 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
             cairo_set_dash(cr, nullptr, 0, 0);
         }
         cairo_restore(cr);
-        // Legend on the title line, from the right.
+        // Legend on the title line, from the right, as far as the title
+        // leaves room; what does not fit goes on rows inside the panel's
+        // top right corner, on a white ground, so that it covers neither the
+        // title nor runs out of the picture on the left.
+        cairo_set_font_size(cr, 13);
+        cairo_text_extents_t titleExtents;
+        cairo_text_extents(cr, ValidUtf8(p.title).c_str(), &titleExtents);
+        const double titleEnd = left + titleExtents.x_advance + 24;
         cairo_set_font_size(cr, 11);
+        int legendRow = 0;
         for (std::size_t si = p.series.size(); si-- > 0;) {
             const Series &s = p.series[si];
             const Colour &c = kSeries[si % (sizeof kSeries / sizeof kSeries[0])];
             std::string label = s.label + (s.right ? " (right axis)" : "");
             cairo_text_extents_t e;
             cairo_text_extents(cr, ValidUtf8(label).c_str(), &e);
-            double legendY = y0 - 12;
+            const double rowStart = legendRow == 0 ? titleEnd : left + 8;
+            if (legendX - e.x_advance - 26 < rowStart && legendX < right) {
+                ++legendRow;
+                legendX = right - 6;
+            }
+            double legendY = legendRow == 0 ? y0 - 12 : y0 + 2 + 15 * legendRow - 6;
+            if (legendRow > 0) {
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+                cairo_rectangle(cr, legendX - e.x_advance - 30, legendY - 7.5, e.x_advance + 34, 15);
+                cairo_fill(cr);
+            }
             SetColour(cr, c);
             cairo_set_line_width(cr, s.dashed ? 1.2 : 1.8);
             const double dash[] = {6, 4};

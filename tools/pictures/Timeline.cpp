@@ -302,6 +302,7 @@ std::vector<TimelineEvent> FindEvents(const Timeline &t) {
     for (int speedCol : t.ColumnsEnding(".rail_speed_mps")) {
         std::string base = t.columns[speedCol].substr(0, t.columns[speedCol].size() - 15);
         int posCol = t.Column(base + ".rail_pos_m");
+        int targetCol = t.Column(base + ".rail_target_m");
         bool cruising = false, slowing = false, approach = false;
         for (std::size_t i = 1; i < t.rows.size(); ++i) {
             double s0 = t.rows[i - 1][speedCol], s = t.rows[i][speedCol];
@@ -316,11 +317,21 @@ std::vector<TimelineEvent> FindEvents(const Timeline &t) {
                 slowing = true;
                 events.push_back({time, t.columns[speedCol], "slowing", pos});
             }
-            if (slowing && !approach && std::fabs(std::fabs(s) - kApproach) < kTol) {
+            // The approach speed near the target; a drive slowing to turn
+            // round passes it far from any target.
+            const double toTarget = targetCol >= 0 ? std::fabs(t.rows[i][targetCol] - pos) : 0.0;
+            if (slowing && !approach && std::fabs(std::fabs(s) - kApproach) < kTol && !(toTarget > 5.0)) {
                 approach = true;
                 events.push_back({time, t.columns[speedCol], "approach " + number(kApproach) + " m/s", pos});
             }
-            if (std::fabs(s0) >= kTol && std::fabs(s) < kTol) {
+            // At rest away from its target, or the speed's sign changed: the
+            // drive turned round toward a new target; at rest on it: arrived.
+            const double target = targetCol >= 0 ? t.rows[i][targetCol] : pos;
+            const bool offTarget = std::isfinite(target) && std::isfinite(pos) && std::fabs(target - pos) > 1e-6;
+            if ((std::fabs(s0) >= kTol && std::fabs(s) < kTol && offTarget) || s0 * s < 0) {
+                events.push_back({time, t.columns[speedCol], "turned round", pos});
+                cruising = slowing = approach = false;
+            } else if (std::fabs(s0) >= kTol && std::fabs(s) < kTol) {
                 events.push_back({time, t.columns[speedCol], "arrived at " + number(pos) + " m", pos});
                 cruising = slowing = approach = false;
             }
