@@ -9,7 +9,8 @@
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
 # hostsim scripts, every simulator fixture (tests/fixtures/simulator) and
-# tower fixture (tests/integration/fixtures) run for 60 s, and N (default
+# tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
+# edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
 # (fixed seeds, the same on every machine). One Wine prefix serves the run.
 # Needs the Linux build (build/root) and the release zip (dist/).
@@ -76,6 +77,12 @@ done
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
+done
+# Numbers the C libraries read differently (inf, nan, hexadecimal, integers
+# out of range, denormals): the towers must take the same values from them.
+for scn in tests/fixtures/numbers/*.scn; do
+  n=$(basename "$scn" .scn)
+  case_run "numbers-$n" "$here/$scn" -c 'run 5'
 done
 for seed in $(seq 1 "$seeds"); do
   seq_file=$runs/random-$seed.hsim
