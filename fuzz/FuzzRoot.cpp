@@ -53,8 +53,11 @@ void LightMesh(const fs::path &from, const fs::path &to) {
 struct Tree {
     std::string path;
     Tree() {
-        char pattern[] = "/tmp/zelmar-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) {
+        // In memory where there is such a file system: every input writes
+        // and renames its saves, and a disk's file system would write them out.
+        char pattern[] = "/dev/shm/zelmar-fuzz-XXXXXX";
+        char fallback[] = "/tmp/zelmar-fuzz-XXXXXX";
+        if (!mkdtemp(pattern) && !mkdtemp(std::strcpy(pattern, fallback))) {
             std::perror("mkdtemp");
             std::abort();
         }
@@ -73,6 +76,9 @@ struct Tree {
             for (const auto &e : fs::recursive_directory_iterator(build / "Meshes"))
                 if (e.is_regular_file()) LightMesh(e.path(), path + "/Meshes/" + fs::relative(e.path(), build / "Meshes").string());
         fs::create_directories(path + "/Scenarios");
+        // The tree's meshes are written once, above: every session may take
+        // them as parsed by the first.
+        hostsim::Host::KeepParsedMeshes(true);
     }
     ~Tree() {
         std::error_code ec;
@@ -92,10 +98,7 @@ std::string Save(hostsim::Host &host, const std::string &name) {
 // The parent of every vessel of the host ("" for none), by name.
 std::map<std::string, std::string> Parents(hostsim::Host &host) {
     std::map<std::string, std::string> parents;
-    for (const std::string &name : host.VesselNames()) {
-        nlohmann::json d = host.Describe(name);
-        parents[name] = d.contains("parent") && d["parent"].is_string() ? d["parent"].get<std::string>() : "";
-    }
+    for (const std::string &name : host.VesselNames()) parents[name] = host.ParentName(name);
     return parents;
 }
 
@@ -176,6 +179,11 @@ void WriteFile(const std::string &relative, const std::string &text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+std::string &Output() {
+    static std::string output;
+    return output;
+}
+
 std::string Text(const uint8_t *data, size_t size) { return std::string(reinterpret_cast<const char *>(data), size); }
 
 void Split(const std::string &text, std::string &first, std::string &second) {
@@ -214,6 +222,7 @@ void RoundTrip(const std::string &scenario) {
         host.Step(1.0);
         first = Save(host, "first.scn");
         parents1 = Parents(host);
+        for (const std::string &l : host.LogLines()) Output() += l + "\n";
     }
     {
         hostsim::Host host(Root());
@@ -225,7 +234,9 @@ void RoundTrip(const std::string &scenario) {
         }
         second = Save(host, "second.scn");
         parents2 = Parents(host);
+        for (const std::string &l : host.LogLines()) Output() += l + "\n";
     }
+    Output() += "--- first save:\n" + first + "--- second save:\n" + second;
     std::string x = first, y = second;
     WithoutMovedHangers(x, y, parents1, parents2);
     Check(x == y, "a saved scenario does not save back the same",

@@ -33,6 +33,13 @@ void Split(const std::string &text, std::string &first, std::string &second);
 // they make it).
 void RoundTrip(const std::string &scenario);
 
+// What the running input has made so far (saves, log lines, printed text):
+// the replay driver empties it, runs an input, and runs it again at once,
+// and the second run must make the same, so that what one input leaves
+// behind in the process (kept meshes, loaded modules, files) never changes
+// the verdict on the next.
+std::string &Output();
+
 // Aborts with the message (and text) when ok is false.
 void Check(bool ok, const char *what, const std::string &text = "");
 

@@ -68,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // the run stops with the command's message
     } catch (const hostsim::Error &) {
     }
+    fuzz::Output() += out.str();
+    for (const std::string &l : host.LogLines()) fuzz::Output() += l + "\n";
     return 0;
 }

@@ -48,6 +48,16 @@ public:
 
     const std::string &Root() const;
 
+    // Off by default: each session reads its mesh files. On, a mesh file
+    // read in one session is read again in a later one (of this process)
+    // only when stat() tells another size, file or modification time of it,
+    // and otherwise given as parsed then (its load messages too), for a
+    // process that runs many sessions over a tree whose meshes hold still
+    // (the fuzz targets). A file rewritten with the same size within the
+    // file system's clock tick would not be seen: leave it off where that
+    // may happen. Off forgets what was kept.
+    static void KeepParsedMeshes(bool keep);
+
     // Log lines (warnings, notices, oapiWriteLog) are kept in memory and, when
     // a stream is set, also written to it as they come.
     void SetLogStream(std::ostream *out);
@@ -132,6 +142,9 @@ public:
     // The vessel's class as its scenario line or creation named it ("" for an
     // unknown vessel): Describe(name)["class"] without the rest.
     std::string ClassName(const std::string &vessel) const;
+    // The name of the vessel's parent ("" when it hangs from none or is
+    // unknown): Describe(name)["parent"] without the rest.
+    std::string ParentName(const std::string &vessel) const;
     // The resolved class file of the vessel ("" if none or unknown vessel).
     std::string ClassConfigPath(const std::string &vessel) const;
     // The path of the vessel's loaded module ("" for a plain or unknown vessel).

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iomanip>
@@ -184,6 +185,9 @@ TEST_F(World, ChildrenFollowTheirParents) {
     ASSERT_TRUE(q->AttachChild(c->GetHandle(), q->GetAttachmentHandle(false, 0), up));
     EXPECT_EQ(p->GetAttachmentStatus(down), nullptr);
     EXPECT_EQ(h.Describe("C")["parent"], "Q");
+    EXPECT_EQ(h.ParentName("c"), "Q");
+    EXPECT_EQ(h.ParentName("Q"), "");
+    EXPECT_EQ(h.ParentName("NoSuchVessel"), "");
     // Deleting a parent leaves the child where it was, on its own.
     VECTOR3 before, after;
     c->GetGlobalPos(before);
@@ -345,6 +349,46 @@ TEST_F(World, MeshesAnimationsAndPose) {
             EXPECT_EQ(g["ref"], nlohmann::json::array({0.0, 1.0, 1.0}));
         }
     EXPECT_FALSE(a->SetAnimation(5, 0.5));
+}
+
+// Meshes kept between sessions are read again as soon as the file is
+// another (size, file, time), and a mesh that did not read says so again.
+TEST(WorldMeshes, KeptMeshesFollowTheirFiles) {
+    const std::string name = "HostTest\\kept_" + std::to_string(getpid());
+    const std::string file = std::string(HOST_TEST_ROOT) + "/Meshes/HostTest/kept_" + std::to_string(getpid()) + ".msh";
+    auto group = [](const char *label) {
+        return std::string("LABEL ") + label + "\nGEOM 3 1\n0 0 0\n1 0 0\n0 0 1\n0 1 2\n";
+    };
+    const struct {
+        std::string text;
+        int groups;  // -1: the mesh does not load
+    } cases[] = {
+        {"MSHX1\nGROUPS 2\n" + group("A") + group("B") + "MATERIALS 0\n", 2},
+        {"MSHX1\nGROUPS 1\n" + group("Only") + "MATERIALS 0\n", 1},
+        {"MSHX1\nGROUPS 1\nGEOM 3 1\n0 0\n", -1},
+        {"MSHX1\nGROUPS 3\n" + group("A") + group("B") + group("C") + "MATERIALS 0\n", 3},
+    };
+    hostsim::Host::KeepParsedMeshes(true);
+    for (const auto &c : cases) {
+        std::ofstream(file, std::ios::binary) << c.text;
+        std::vector<std::string> logs;
+        for (int session = 0; session < 2; ++session) {
+            hostsim::Host h(HOST_TEST_ROOT);
+            MESHHANDLE m = oapiLoadMeshGlobal(name.c_str());
+            if (c.groups < 0) {
+                EXPECT_EQ(m, nullptr) << c.text;
+            } else {
+                ASSERT_NE(m, nullptr) << c.text;
+                EXPECT_EQ(oapiMeshGroupCount(m), (DWORD)c.groups) << c.text;
+            }
+            logs.push_back("");
+            for (const std::string &l : h.LogLines()) logs.back() += l + "\n";
+        }
+        EXPECT_EQ(logs[0], logs[1]) << "a kept mesh is loaded as the file was: " << c.text;
+        if (c.groups < 0) EXPECT_NE(logs[1].find("Mesh not found"), std::string::npos) << logs[1];
+    }
+    hostsim::Host::KeepParsedMeshes(false);
+    std::remove(file.c_str());
 }
 
 TEST_F(World, ParentComponentMustBeOfTheSameVesselAndAnimation) {

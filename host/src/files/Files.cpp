@@ -245,6 +245,10 @@ static std::string NearestClass(const std::string &root, const std::string &clas
             rel.replace_extension();
             std::string name = rel.generic_string();
             std::replace(name.begin(), name.end(), '/', '\\');
+            // At least as many edits as the lengths differ: a long name is
+            // not compared letter by letter with every class.
+            const size_t gap = className.size() > name.size() ? className.size() - name.size() : name.size() - className.size();
+            if (gap >= bestDistance) continue;
             size_t d = EditDistanceNoCase(className, name);
             if (d < bestDistance && d > 0) bestDistance = d, best = name;
         }

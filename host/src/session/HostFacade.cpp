@@ -50,6 +50,8 @@ Host::~Host() {
 
 const std::string &Host::Root() const { return impl->session.root; }
 
+void Host::KeepParsedMeshes(bool keep) { host::KeepParsedMeshes(keep); }
+
 void Host::SetLogStream(std::ostream *out) { impl->session.logOut = out; }
 const std::vector<std::string> &Host::LogLines() const { return impl->session.log; }
 void Host::SetTraceStream(std::ostream *out) { host::trace::SetStream(out); }
@@ -108,6 +110,11 @@ std::vector<std::string> Host::VesselNames() const {
 std::string Host::ClassName(const std::string &vessel) const {
     Vessel *v = host::FindVesselByName(vessel);
     return v ? v->className : "";
+}
+
+std::string Host::ParentName(const std::string &vessel) const {
+    Vessel *v = host::FindVesselByName(vessel);
+    return v && v->parent ? v->parent->name : "";
 }
 
 Host::Changes Host::TakeChanges() {

@@ -196,8 +196,13 @@ struct Module {
 };
 
 struct Mesh {
+    Mesh(std::string name, std::string path, std::shared_ptr<const world::MeshData> file)
+        : name(std::move(name)), path(std::move(path)), file(std::move(file)), data(*this->file) {}
     std::string name, path;
-    world::MeshData data;
+    // As read from the file, never changed (a session may share it with
+    // later ones: KeepParsedMeshes).
+    std::shared_ptr<const world::MeshData> file;
+    const world::MeshData &data;  // *file
 };
 bool IsMesh(MESHHANDLE h);
 
@@ -332,7 +337,11 @@ void DetachAll(Vessel *v);
 // Meshes (Meshes.cpp).
 Mesh *LoadMesh(const std::string &name);
 bool MeshCached(const std::string &name);
+// Ends the session's store (its handles go stale); files kept by
+// KeepParsedMeshes stay.
 void ClearMeshes();
+// Host::KeepParsedMeshes.
+void KeepParsedMeshes(bool keep);
 
 // Scenario lines (Scenario.cpp).
 void DefaultParseLine(Vessel *v, const char *line, VESSELSTATUS2 *st);
