@@ -567,3 +567,74 @@ TEST_F(HostsimRun, AFailedRunSaysWhatBecameOfEveryOutput) {
     }
     EXPECT_EQ(Read(old), "old\n");
 }
+
+// A failed run writes nothing by default; with --keep-partial it writes what
+// it can make of the world as it stood at the fault: the save equals that of
+// a run of the commands before the fault, the timeline likewise, the
+// pictures made before the fault are kept, those after it are not made, and
+// the run still fails. Its closing lines name each file.
+TEST_F(HostsimRun, AFailedRunKeepsWhatItMadeBeforeTheFaultOnlyWhenAsked) {
+    if (!fs::exists(std::string(ZELMAR_ROOT) + "/Modules/ZelmarGRVKtower.so")) GTEST_SKIP() << "no tower module";
+    struct Case {
+        const char *name;
+        std::vector<std::string> before, after;  // the commands before the failing one, and after it
+        std::string failing;
+        bool keepPartial;
+        std::vector<std::string> written, notMade;
+    } cases[] = {
+        {"by default nothing", {"run 2", "render Pad1 pad.png"}, {"render Pad1 late.png"}, "page Main tower", false,
+         {}, {"t.csv", "t.svg", "run.log", "t.jsonl", "pad.png", "late.png"}},
+        {"kept after steps", {"run 2", "render Pad1 pad.png"}, {"render Pad1 late.png"}, "page Main tower", true,
+         {"old.scn", "t.csv", "t.svg", "run.log", "t.jsonl", "pad.png"}, {"late.png"}},
+        // Found right after the load, before the first command: the world as loaded.
+        {"kept at the load", {}, {"run 2", "render Pad1 late.png"}, "status Pad9", true,
+         {"old.scn", "t.csv", "t.svg", "run.log", "t.jsonl"}, {"late.png"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *f : {"t.csv", "t.svg", "run.log", "t.jsonl", "pad.png", "late.png", "ref.scn", "ref.csv", "ref.jsonl"})
+            fs::remove(Path(f));
+        std::string old = Write("old.scn", "old\n");
+        std::vector<std::string> args{kFixtures + "/Tower.scn", "--save", "old.scn", "--timeline", "t.csv",
+                                      "--plot", "t.svg", "--log", "run.log", "--trace", "t.jsonl", "-q"};
+        if (c.keepPartial) args.push_back("--keep-partial");
+        std::vector<std::string> commands = c.before;
+        commands.push_back(c.failing);
+        commands.insert(commands.end(), c.after.begin(), c.after.end());
+        for (const auto &command : commands) args.insert(args.end(), {"-c", command});
+        Result r = Run(args);
+        EXPECT_EQ(r.exit, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        for (const auto &f : c.notMade) {
+            EXPECT_FALSE(fs::exists(Path(f))) << f;
+            EXPECT_THAT(r.err, testing::ContainsRegex("hostsim: not made \\(they did not exist[^\n]*" + f)) << f;
+        }
+        if (!c.keepPartial) {
+            EXPECT_THAT(r.err, HasSubstr("hostsim: run failed; no file was written\n"));
+            EXPECT_THAT(r.err, HasSubstr("hostsim: kept as they were: old.scn\n"));
+            EXPECT_EQ(Read(old), "old\n");
+            continue;
+        }
+        EXPECT_THAT(r.err, HasSubstr("hostsim: run failed; kept what it made before the fault\n"));
+        EXPECT_THAT(r.err, Not(HasSubstr("kept as they were")));
+        for (const auto &f : c.written) {
+            EXPECT_TRUE(fs::exists(Path(f))) << f;
+            EXPECT_THAT(r.err, testing::ContainsRegex("hostsim: written as the run stood at the fault: [^\n]*" + f))
+                << f;
+        }
+        // The same as a run that stops before the failing command.
+        std::vector<std::string> ref{kFixtures + "/Tower.scn", "--save", "ref.scn", "--timeline", "ref.csv",
+                                     "--log", "ref.log", "--trace", "ref.jsonl", "-q"};
+        for (const auto &command : c.before) ref.insert(ref.end(), {"-c", command});
+        Result reference = Run(ref);
+        ASSERT_EQ(reference.exit, 0) << reference.err;
+        EXPECT_EQ(Read(old), Read(Path("ref.scn")));
+        EXPECT_EQ(Read(Path("t.csv")), Read(Path("ref.csv")));
+        // The trace holds the calls up to the fault: the reference's, then
+        // those of the failing command.
+        const std::string trace = Read(Path("t.jsonl")), refTrace = Read(Path("ref.jsonl"));
+        EXPECT_FALSE(refTrace.empty());
+        EXPECT_EQ(trace.substr(0, refTrace.size()), refTrace);
+        EXPECT_THAT(Read(Path("t.svg")), HasSubstr("<svg xmlns")) << "an SVG plot";
+    }
+}

@@ -51,6 +51,10 @@ CommandLine ParseCommandLine(int argc, const char *const argv[], const Registry 
     app.add_flag("--host-words", o.hostWords,
                  "Tell the summary's events in the host's generic words (animation 0 at 1,\n"
                  "attachment TWR2 at (0, 0, 300)) instead of the add-on's (platform 1 open)");
+    app.add_flag("--keep-partial", o.keepPartial,
+                 "When a command fails, still write the outputs the run can make as it stood\n"
+                 "at the fault (save, trace, log, timeline, plots, report, pictures made so\n"
+                 "far) and name them; the exit code stays 1 (default: a failed run writes none)");
     app.add_flag("--commands", o.listCommands, "List the script commands and stop");
     bool version = false;
     app.add_flag("--version", version, "Print the version and stop");
@@ -188,6 +192,7 @@ Plan MakePlan(const Options &o, const Registry &registry, const std::string &def
     plan.quiet = o.quiet;
     plan.readable = o.readable;
     plan.hostWords = o.hostWords;
+    plan.keepPartial = o.keepPartial;
     plan.timeline = o.timeline;
     plan.report = o.report;
     plan.plots = o.plots;

@@ -3,6 +3,7 @@
 //   hostsim [--root DIR] SCENARIO [--dt S] [--script FILE]... [-c COMMAND]...
 //           [--save FILE] [--trace FILE] [--log FILE] [--quiet]
 //           [--timeline FILE.csv] [--plot FILE.png|svg]... [--report FILE.html]
+//           [--keep-partial]
 //
 // Everything here is checked before the host is started: the options, the
 // install tree, the scenario file, every script line, the output folders.
@@ -25,7 +26,7 @@ struct UsageError : std::runtime_error {
 // The exit codes of hostsim.
 enum ExitCode {
     kExitOk = 0,
-    kExitRunFailed = 1,  // the run started and failed; no file was written
+    kExitRunFailed = 1,  // the run started and failed; no file was written (but see --keep-partial)
     kExitBadInput = 2,   // bad command line, file or script line; nothing ran
 };
 
@@ -45,6 +46,7 @@ struct Options {
     bool listCommands = false;   // print the command table and stop
     bool readable = false;       // listings as text
     bool hostWords = false;      // the summary's events in the host's generic words
+    bool keepPartial = false;    // a failed run writes what it can of the state at the fault
 };
 
 struct CommandLine {
@@ -69,6 +71,7 @@ struct Plan {
     bool quiet = false;
     bool readable = false;
     bool hostWords = false;
+    bool keepPartial = false;
 };
 
 // Resolves and checks everything the options name; defaultRoot is used when

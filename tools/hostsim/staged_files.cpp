@@ -127,8 +127,12 @@ std::string StagedFiles::Stage(const std::string &target) {
     // Write where the target really is: through a link to the file it names
     // (the link stays a link), and into a device or pipe rather than over it.
     std::string real = OutputIdentity(target);
-    for (const auto &e : entries)
-        if (e.real == real) return e.temp;
+    ++stages;
+    for (auto &e : entries)
+        if (e.real == real) {
+            e.stagedAt = stages;
+            return e.temp;
+        }
     std::error_code ec;
     bool direct = fs::exists(real, ec) && !fs::is_regular_file(real, ec);
     // A hidden name in the target's folder: rename() is then atomic and never
@@ -138,7 +142,7 @@ std::string StagedFiles::Stage(const std::string &target) {
     if (direct) temp = fs::temp_directory_path() / ("hostsim-" + std::to_string(getpid()) + "-" +
                                                     std::to_string(entries.size()) + ".tmp");
     else RemoveStaleTemps(realPath);
-    entries.push_back({target, real, temp.string(), direct});
+    entries.push_back({target, real, temp.string(), direct, stages});
     Publish();
     return entries.back().temp;
 }
@@ -183,6 +187,21 @@ void StagedFiles::Discard() {
     for (const auto &e : entries) std::remove(e.temp.c_str());
     entries.clear();
     Publish();
+}
+
+std::vector<std::string> StagedFiles::DiscardSince(std::size_t mark) {
+    std::vector<std::string> dropped;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->stagedAt <= mark) {
+            ++it;
+            continue;
+        }
+        std::remove(it->temp.c_str());
+        dropped.push_back(it->target);
+        it = entries.erase(it);
+    }
+    Publish();
+    return dropped;
 }
 
 std::vector<std::string> StagedFiles::Targets() const {

@@ -35,6 +35,13 @@ public:
     void Commit();
     // Removes every temporary; the targets stay as they were.
     void Discard();
+    // A mark of the staging done so far, for DiscardSince.
+    std::size_t Mark() const { return stages; }
+    // Removes the temporaries of the targets staged (first or again) after
+    // mark: what a step that failed half-way may have left half-written. The
+    // others stay staged. Returns the targets dropped, in the order first
+    // staged.
+    std::vector<std::string> DiscardSince(std::size_t mark);
     // The targets, in the order first staged.
     std::vector<std::string> Targets() const;
 
@@ -50,8 +57,10 @@ private:
         std::string real;    // where it is written: a link followed
         std::string temp;
         bool direct;         // not a plain file: copied into, never replaced
+        std::size_t stagedAt;  // the count of stagings when last staged
     };
     std::vector<Entry> entries;
+    std::size_t stages = 0;  // Stage calls so far
 };
 
 // Why a file cannot be written at path (its folder is missing, or path is a
