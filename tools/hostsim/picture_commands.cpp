@@ -222,6 +222,8 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
         }
         for (const auto &plot : plan.plots) WritePlotFile(s, timeline, plot);
         if (plan.report.empty()) return;
+        // Staged before the summary is taken, which lists it among the written.
+        s.StageOutput(plan.report);
         pictures::Report report;
         report.title = "Run of " + std::filesystem::path(plan.scenarioPath).filename().string();
         report.scenario = plan.scenarioPath;
