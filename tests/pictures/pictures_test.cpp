@@ -2,6 +2,7 @@
 // a rail move and its CSV, the dialogs as their templates lay them out, and
 // hostsim's picture commands and options.
 #include "DialogPicture.h"
+#include "Plot.h"
 #include "Render.h"
 #include "Timeline.h"
 
@@ -719,6 +720,84 @@ TEST_F(Pictures, RenderCommandWritesThePictureOnlyWhenTheRunSucceeds) {
     Result failed = Hostsim({kFixtures + "/PadOpen.scn", "-q", "-c", "render Pad39A pad.png", "-c", "focus nobody"});
     EXPECT_EQ(failed.exit, 1);
     EXPECT_FALSE(fs::exists(Path("pad.png")));
+}
+
+// With several pads the plot's words keep apart: a legend covers no panel
+// title and no other legend entry and stays in the picture, and the event
+// labels, many of them right at the start, never lie on one another. The
+// boxes are the ones the plot is drawn with.
+TEST(PlotLayout, WordsOfSeveralPadsKeepApart) {
+    struct Case {
+        std::vector<std::string> pads;
+        int width;
+    } cases[] = {
+        {{"Pad39A", "Pad39B"}, 1200},
+        {{"Pad39A", "Pad39B", "Pad40"}, 1200},
+        {{"LaunchComplexNorth", "LaunchComplexSouth"}, 900},
+        {{"Pad1", "Pad2", "Pad3", "Pad4"}, 640},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pads.size());
+        SCOPED_TRACE(c.width);
+        pictures::Timeline t;
+        t.columns = {"t_s"};
+        for (const auto &pad : c.pads)
+            for (const char *col : {".platform1", ".platform2", ".platform3", ".lights_on"}) t.columns.push_back(pad + col);
+        for (const auto &pad : c.pads)
+            for (const char *col : {".platforms", ".rail_pos_m", ".rail_target_m", ".rail_speed_mps"})
+                t.columns.push_back(pad + "_t2" + col);
+        t.columns.push_back("sun_elevation_deg");
+        // Every platform of every pad opens within the first few tenths of a
+        // second, the lights come on, the rails drive out at 1.75 m/s.
+        for (int i = 0; i <= 2000; ++i) {
+            const double time = i * 0.02;
+            std::vector<double> row{time};
+            for (std::size_t k = 0; k < c.pads.size(); ++k)
+                for (int p = 0; p < 4; ++p) {
+                    double opens = 0.02 * (1 + p + 4 * k);
+                    row.push_back(p == 3 ? (time >= opens ? 6 : 0) : std::clamp((time - opens) / 0.1, 0.0, 1.0));
+                }
+            for (std::size_t k = 0; k < c.pads.size(); ++k) {
+                double pos = std::min(300.0, std::max(0.0, time - 0.04 * k) * 1.75);
+                bool moving = pos > 0 && pos < 300;
+                row.insert(row.end(), {std::clamp(time / 0.2, 0.0, 1.0), pos, 300, moving ? 1.75 : 0});
+            }
+            row.push_back(10);
+            t.rows.push_back(row);
+        }
+        ASSERT_GT(pictures::FindEvents(t).size(), 4 * c.pads.size());
+        pictures::PlotOptions options;
+        options.width = c.width;
+        options.title = "Timeline";
+        const pictures::PlotLayout layout = pictures::LayoutOfPlot(t, options);
+        ASSERT_EQ(layout.panels.size(), 3u);
+        auto overlap = [](const pictures::PlotBox &a, const pictures::PlotBox &b) {
+            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+        };
+        std::size_t labels = 0;
+        for (const auto &panel : layout.panels) {
+            SCOPED_TRACE(panel.title.text);
+            ASSERT_FALSE(panel.legend.empty());
+            for (std::size_t i = 0; i < panel.legend.size(); ++i) {
+                const auto &l = panel.legend[i];
+                SCOPED_TRACE(l.text);
+                EXPECT_GE(l.x0, 0);
+                EXPECT_LE(l.x1, c.width);
+                EXPECT_GE(l.x0, panel.frame.x0) << "not out on the left";
+                for (const auto &other : layout.panels) EXPECT_FALSE(overlap(l, other.title)) << other.title.text;
+                for (std::size_t j = i + 1; j < panel.legend.size(); ++j)
+                    EXPECT_FALSE(overlap(l, panel.legend[j])) << panel.legend[j].text;
+            }
+            for (std::size_t i = 0; i < panel.eventLabels.size(); ++i) {
+                const auto &a = panel.eventLabels[i];
+                EXPECT_GE(a.x0, panel.frame.x0);
+                for (std::size_t j = i + 1; j < panel.eventLabels.size(); ++j)
+                    EXPECT_FALSE(overlap(a, panel.eventLabels[j])) << a.text << " / " << panel.eventLabels[j].text;
+            }
+            labels += panel.eventLabels.size();
+        }
+        EXPECT_GT(labels, 0u) << "the events are labelled";
+    }
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ std::vector<Panel> Panels(const Timeline &t) {
     return panels;
 }
 
-void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
+void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o, PlotLayout *layout = nullptr) {
     const double W = o.width, H = o.height;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -255,6 +255,16 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
         }
         cairo_set_font_size(cr, 13);
         Text(cr, left, y0 - 12, p.title, 0, 0.5);
+        PlotLayout::Panel *laid = nullptr;
+        if (layout) {
+            layout->panels.emplace_back();
+            laid = &layout->panels.back();
+            laid->frame = {left, y0, right, y1, p.title};
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, ValidUtf8(p.title).c_str(), &te);
+            laid->title = {left + te.x_bearing, y0 - 12 - te.height / 2, left + te.x_advance, y0 - 12 + te.height / 2,
+                           p.title};
+        }
 
         // Events: a line across the panel; the label in the panel of its column.
         // Events closer than a pixel share their line, and labels closer than
@@ -301,6 +311,10 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
             cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
             cairo_rectangle(cr, -1, -te.height - 3, te.x_advance + 2, te.height + 3);
             cairo_fill(cr);
+            // Turned a quarter right: the label's run goes down the picture.
+            if (laid)
+                laid->eventLabels.push_back(
+                    {X(e.t) + 2, y0 + 4 - 1, X(e.t) + 2 + te.height + 3, y0 + 4 + te.x_advance + 1, label});
             SetColour(cr, kEvent);
             Text(cr, 0, -1, label, 0, 1);
             cairo_restore(cr);
@@ -382,6 +396,9 @@ void Draw(cairo_t *cr, const Timeline &t, const PlotOptions &o) {
             cairo_set_dash(cr, nullptr, 0, 0);
             SetColour(cr, kInk);
             Text(cr, legendX, legendY, label, 1, 0.5);
+            if (laid)
+                laid->legend.push_back({legendX - e.x_advance - 26, legendY - e.height / 2, legendX,
+                                        legendY + e.height / 2, label});
             legendX -= e.x_advance + 40;
         }
 
@@ -408,6 +425,16 @@ Image PlotImage(const Timeline &timeline, const PlotOptions &options) {
     Draw(cr.get(), timeline, options);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) throw PictureError("cannot draw the plot");
     return FromSurface(surface.get());
+}
+
+PlotLayout LayoutOfPlot(const Timeline &timeline, const PlotOptions &options) {
+    std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height));
+    std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+    PlotLayout layout;
+    Draw(cr.get(), timeline, options, &layout);
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) throw PictureError("cannot draw the plot");
+    return layout;
 }
 
 void WritePlot(const Timeline &timeline, const std::string &path, bool svg, const PlotOptions &options) {
