@@ -249,10 +249,13 @@ void LoadScenarioFile(const std::string &pathOrName) {
 // Scenario save
 
 static void SaveVessel(Vessel *v, std::string &out) {
-    std::string cls = v->className.empty() ? v->name : v->className;
+    // A class-less vessel's class is its name as the end of the line reads it
+    // back: without the blanks and tabs the name may end in.
+    const bool classless = v->className.empty();
+    std::string cls = classless ? v->name.substr(0, v->name.find_last_not_of(" \t") + 1) : v->className;
     // A class-less line names the vessel and its class at once; written
     // "name:name" it could pass the 255 characters the loader reads.
-    std::string header = cls == v->name && 2 * v->name.size() + 1 > 255 ? v->name : v->name + ":" + cls;
+    std::string header = (classless || cls == v->name) && 2 * v->name.size() + 1 > 255 ? v->name : v->name + ":" + cls;
     // Any other header past them (a vessel created at run time with a long
     // name and class) would make a file that no loader reads back.
     if (header.size() > 255)
