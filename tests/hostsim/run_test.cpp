@@ -242,6 +242,15 @@ TEST_F(HostsimRun, AWriteThatFailsNamesTheFileAndTheReason) {
         {"--log full.log", "cannot write 'full.log': File too large"},
         {"--trace full.jsonl -c 'step 2'", "cannot write 'full.jsonl': File too large", kFixtures + "/Tower.scn"},
         {"-c 'save full.scn'", "-c#1:1: cannot write 'full.scn': File too large"},
+        // The pictures and tables, written through the same staging.
+        {"--plot full.png -c 'step 2'", "cannot write 'full.png': File too large", kFixtures + "/Tower.scn"},
+        {"--plot full.svg -c 'step 2'", "cannot write 'full.svg': error while writing", kFixtures + "/Tower.scn"},
+        {"--timeline full.csv -c 'step 2'", "cannot write 'full.csv': File too large", kFixtures + "/Tower.scn"},
+        {"--report full.html -c 'step 2'", "cannot write 'full.html': File too large", kFixtures + "/Tower.scn"},
+        {"-c 'render Pad1 full.png'", "-c#1:1: cannot write 'full.png': File too large", kFixtures + "/Tower.scn"},
+        {"-c 'key Pad1 ctrl+space' -c 'step 1' -c 'dialog Pad1 --png full.png'",
+         "-c#3:1: cannot write 'full.png': File too large",
+         kFixtures + "/Tower.scn"},
     };
     for (const auto &c : cases) {
         // SIGXFSZ ignored: the write fails instead of ending the process (the

@@ -16,8 +16,12 @@
 #include "trace/trace.h"
 #include "ui/HostUi.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 
 namespace hostsim {
@@ -72,11 +76,13 @@ void RenderCommand(Session &s, const Invocation &c) {
         else if (auto size = pictures::ParseSize(c.Arg(i))) options.width = size->first, options.height = size->second;
         else pictures::ParseRenderOption(c.Arg(i), options);
     }
-    pictures::WritePng(RenderVessel(s, c.Arg(0), view, options).image, s.StageOutput(c.Arg(1)));
+    pictures::Image image = RenderVessel(s, c.Arg(0), view, options).image;
+    s.WriteOutput(c.Arg(1), [&image](const std::string &temp) { pictures::WritePng(image, temp); });
 }
 
 void WritePlotFile(Session &s, const pictures::Timeline &timeline, const std::string &file) {
-    pictures::WritePlot(timeline, s.StageOutput(file), PlotFileKind(file) == PlotKind::Svg);
+    const bool svg = PlotFileKind(file) == PlotKind::Svg;
+    s.WriteOutput(file, [&timeline, svg](const std::string &temp) { pictures::WritePlot(timeline, temp, svg); });
 }
 
 std::optional<std::string> CheckPlot(const std::vector<std::string> &args) {
@@ -143,10 +149,11 @@ pictures::ReportFigure DialogFigure(const RunPictures &r) {
 }
 
 void WriteText(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw RunError("cannot write '" + path + "'");
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    int err = errno;
+    if (f && std::fclose(f) != 0 && ok) ok = false, err = errno;
+    if (!ok) throw RunError(path + ": cannot be written: " + std::strerror(err));
 }
 
 const Registration kCommands[] = {
@@ -180,7 +187,8 @@ const Registration kCommands[] = {
 }  // namespace
 
 void WriteDialogPicture(Session &s, win32::Window *window, const std::string &file) {
-    pictures::WritePng(pictures::DrawDialog(pictures::LayoutOf(window)), s.StageOutput(file));
+    pictures::Image image = pictures::DrawDialog(pictures::LayoutOf(window));
+    s.WriteOutput(file, [&image](const std::string &temp) { pictures::WritePng(image, temp); });
 }
 
 std::optional<std::string> CheckPictureOption(const std::vector<std::string> &args, std::size_t at) {
@@ -206,14 +214,16 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
     s.AtFinish([&s, r, plan] {
         const pictures::Timeline &timeline = r->recorder->Data();
         if (!plan.timeline.empty()) {
-            std::ofstream out(s.StageOutput(plan.timeline), std::ios::binary | std::ios::trunc);
-            pictures::WriteCsv(timeline, out);
-            out.close();
-            if (!out) throw RunError("cannot write '" + plan.timeline + "'");
+            s.WriteOutput(plan.timeline, [&timeline](const std::string &temp) {
+                std::ostringstream csv;
+                pictures::WriteCsv(timeline, csv);
+                WriteText(temp, csv.str());
+            });
         }
         for (const auto &plot : plan.plots) WritePlotFile(s, timeline, plot);
         if (plan.report.empty()) return;
-        std::string page = s.StageOutput(plan.report);
+        // Staged before the summary is taken, which lists it among the written.
+        s.StageOutput(plan.report);
         pictures::Report report;
         report.title = "Run of " + std::filesystem::path(plan.scenarioPath).filename().string();
         report.scenario = plan.scenarioPath;
@@ -243,7 +253,7 @@ void StartPictureOutputs(Session &s, const Plan &plan) {
         }
         NoteDialog(s, *r);
         if (r->dialogLayout) report.figures.push_back(DialogFigure(*r));
-        WriteText(page, pictures::ReportPage(report));
+        s.WriteOutput(plan.report, [&report](const std::string &temp) { WriteText(temp, pictures::ReportPage(report)); });
     });
 }
 

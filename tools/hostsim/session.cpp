@@ -100,17 +100,26 @@ void Session::Step(double dt) {
     for (auto &hook : stepHooks_) hook();
 }
 
-void Session::SaveScenario(const std::string &target) {
+void Session::WriteOutput(const std::string &target, const std::function<void(const std::string &temp)> &write) {
     std::string temp = StageOutput(target);
     try {
-        host_.SaveScenario(temp);
-    } catch (const Error &e) {
-        // "TEMP: cannot be written: REASON" becomes "cannot write 'TARGET': REASON".
+        write(temp);
+    } catch (const std::exception &e) {
+        // "TEMP: cannot be written: REASON" becomes "cannot write 'TARGET': REASON";
+        // any other failure keeps its words, the temporary named as the target.
         std::string why = e.what();
         const std::string prefix = temp + ": cannot be written: ";
-        if (why.compare(0, prefix.size(), prefix) == 0) why = why.substr(prefix.size());
-        throw RunError("cannot write '" + target + "': " + why);
+        if (why.compare(0, prefix.size(), prefix) == 0) {
+            throw RunError("cannot write '" + target + "': " + why.substr(prefix.size()));
+        }
+        for (std::size_t at = why.find(temp); at != std::string::npos; at = why.find(temp, at + target.size()))
+            why.replace(at, temp.size(), target);
+        throw RunError(why);
     }
+}
+
+void Session::SaveScenario(const std::string &target) {
+    WriteOutput(target, [this](const std::string &temp) { host_.SaveScenario(temp); });
 }
 
 void Session::Finish() {

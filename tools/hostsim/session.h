@@ -107,8 +107,12 @@ public:
     // The temporary file to write for target; it is renamed onto target when
     // the whole run succeeds (see StagedFiles).
     std::string StageOutput(const std::string &target) { return outputs_.Stage(target); }
-    // Saves the scenario into target's staged temporary. A failure is told of
-    // target, with the system's reason (a full disk), never of the temporary.
+    // Writes target through its staged temporary: write(temp) makes the file
+    // and throws when it cannot. A failure is told of target, with the
+    // system's reason (a full disk) where the writer gave one in the form
+    // "TEMP: cannot be written: REASON", never of the temporary.
+    void WriteOutput(const std::string &target, const std::function<void(const std::string &temp)> &write);
+    // Saves the scenario into target's staged temporary, as WriteOutput.
     void SaveScenario(const std::string &target);
 
     // The readable summary of the run so far.

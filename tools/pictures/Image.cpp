@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -102,8 +103,9 @@ void WritePng(const Image &image, const std::string &path) {
     const std::string bytes = EncodePng(image);
     std::FILE *f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) throw PictureError("cannot write '" + path + "'");
+    int err = errno;
+    if (f && std::fclose(f) != 0 && ok) ok = false, err = errno;
+    if (!ok) throw PictureError(path + ": cannot be written: " + std::strerror(err));
 }
 
 std::string EncodePngThroughCairo(const Image &image) {

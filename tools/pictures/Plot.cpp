@@ -444,13 +444,13 @@ void WritePlot(const Timeline &timeline, const std::string &path, bool svg, cons
     }
     std::unique_ptr<cairo_surface_t, CairoDeleter> surface(
         cairo_svg_surface_create(path.c_str(), options.width, options.height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw PictureError("cannot write '" + path + "'");
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw PictureError(path + ": cannot be written: " + cairo_status_to_string(cairo_surface_status(surface.get())));
     {
         std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
         Draw(cr.get(), timeline, options);
     }
     cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw PictureError("cannot write '" + path + "'");
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw PictureError(path + ": cannot be written: " + cairo_status_to_string(cairo_surface_status(surface.get())));
 }
 
 }  // namespace pictures
