@@ -136,6 +136,47 @@ TEST_F(Pictures, OnlyPlatformOneMovesBetweenItsClosedAndOpenPoses) {
     }
 }
 
+// The named views frame the whole pad: nothing of it is cut at the
+// picture's edges (the rails to the farthest station lie on the ground and
+// count too), and it spans the picture from side to side or top to bottom;
+// the mobile tower shows.
+TEST_F(Pictures, NamedViewsFrameTheWholePad) {
+    for (const char *name : {"top", "side", "front", "iso"}) {
+        SCOPED_TRACE(name);
+        hostsim::Host host(ZELMAR_ROOT);
+        host.LoadScenario(kFixtures + "/PadOpen.scn");
+        pictures::MeshLibrary meshes(host.Root());
+        pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+        pictures::RenderOptions options;
+        options.lightMarks = false;
+        const pictures::Rendering r = pictures::Render(scene, *pictures::View::Parse(name), options);
+        const int w = r.image.width, h = r.image.height;
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        bool mobileTower = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int item = r.items[y * w + x];
+                if (item < 0) continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                mobileTower = mobileTower || scene.items[item].vessel == "Pad39A_t2";
+            }
+        EXPECT_TRUE(mobileTower);
+        if (std::string(name) == "top") {
+            // Seen from above nothing of the pad is hidden by the ground: every
+            // edge of the picture is clear of it.
+            EXPECT_GT(x0, 0);
+            EXPECT_LT(x1, w - 1);
+            EXPECT_GT(y0, 0);
+            EXPECT_LT(y1, h - 1);
+            // The rails reach the farthest station: the pad's plan is the
+            // scene's whole box, and that box spans the picture.
+            EXPECT_GE(x1 - x0, w * 8 / 10);
+        } else {
+            EXPECT_TRUE(x1 - x0 >= w * 8 / 10 || y1 - y0 >= h * 8 / 10) << x0 << ".." << x1 << ", " << y0 << ".." << y1;
+        }
+    }
+}
+
 TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
     hostsim::Host host(ZELMAR_ROOT);
     host.LoadScenario(kFixtures + "/PadOpen.scn");

@@ -254,10 +254,20 @@ Camera MakeCamera(const Scene &scene, const View &view, int w, int h, double roc
     switch (view.kind) {
     case View::Kind::Side: Axes(c, _V(-1, 0, 0)); break;
     case View::Kind::Front: Axes(c, _V(0, 0, -1)); break;
-    case View::Kind::Top: Axes(c, _V(0, -1, 0)); break;
+    case View::Kind::Top:
+        // From above with the rails running to the right, as in the side
+        // view: the pad's long side along the picture's.
+        c.f = _V(0, -1, 0), c.r = _V(0, 0, 1), c.u = _V(-1, 0, 0);
+        break;
     default: Axes(c, _V(-1, -0.75, -0.9)); break;
     }
     VECTOR3 lo = scene.fitMin, hi = scene.fitMax;
+    if (view.kind == View::Kind::Top) {
+        // Seen from above, what lies on the ground is the pad's plan: the
+        // rails to the farthest station belong in the picture with the towers.
+        lo.x = std::min(lo.x, scene.boxMin.x), lo.z = std::min(lo.z, scene.boxMin.z);
+        hi.x = std::max(hi.x, scene.boxMax.x), hi.z = std::max(hi.z, scene.boxMax.z);
+    }
     hi.y = std::max(hi.y, rocketTop);  // the marker is framed with the rest
     double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
     for (int k = 0; k < 8; ++k) {

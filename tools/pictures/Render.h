@@ -94,7 +94,9 @@ struct View {
     double fovDeg = 50.0;
 
     // "side" (from the right, +x, looking along -x: the rails run to the
-    // right), "front" (from +z), "top", "iso" (from above front right), or
+    // right), "front" (from +z), "top" (from above, the rails running to
+    // the right; it frames what lies on the ground too, the rails to the
+    // farthest station), "iso" (from above front right), or
     // "X,Y,Z:DX,DY,DZ" for a camera. Nothing for any other text.
     static std::optional<View> Parse(const std::string &text);
 };
