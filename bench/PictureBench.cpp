@@ -7,10 +7,14 @@
 //                              samples per pixel.
 //   RenderDemoPad/full         both, and encoding the PNG: what `render` does
 //                              but the file write.
-//   RenderDemoPad/first        the same with an empty mesh library: the
-//                              first render of a session, meshes read from disk.
+//   RenderDemoPad/full/meshes_reparsed
+//                              the same with the shown meshes parsed again
+//                              from their files first (the reference of
+//                              drawing the host's own parse).
 #include "Host.h"
 #include "Render.h"
+#include "files/Files.h"
+#include "world/Mesh.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,15 +31,10 @@ hostsim::Host &Demo() {
     return *host;
 }
 
-pictures::MeshLibrary &Meshes() {
-    static pictures::MeshLibrary meshes(ZELMAR_ROOT);
-    return meshes;
-}
-
 void Gather(benchmark::State &state) {
     hostsim::Host &host = Demo();
     for (auto _ : state) {
-        pictures::Scene scene = pictures::GatherScene(host, "Pad39A", Meshes());
+        pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
         benchmark::DoNotOptimize(scene.triangles.data());
         state.counters["triangles"] = static_cast<double>(scene.triangles.size());
     }
@@ -43,7 +42,7 @@ void Gather(benchmark::State &state) {
 BENCHMARK(Gather)->Name("RenderDemoPad/gather")->Unit(benchmark::kMillisecond);
 
 void Raster(benchmark::State &state) {
-    pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", Meshes());
+    pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A");
     pictures::RenderOptions options;
     options.width = static_cast<int>(state.range(0));
     options.height = static_cast<int>(state.range(1));
@@ -56,7 +55,7 @@ BENCHMARK(Raster)->Name("RenderDemoPad/raster")->Args({600, 400})->Args({1200, 8
 
 void Full(benchmark::State &state) {
     for (auto _ : state) {
-        pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", Meshes());
+        pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A");
         std::string png = pictures::EncodePng(pictures::Render(scene, pictures::View(), {}).image);
         benchmark::DoNotOptimize(png.data());
     }
@@ -67,7 +66,7 @@ BENCHMARK(Full)->Name("RenderDemoPad/full")->Unit(benchmark::kMillisecond);
 // unfiltered, zlib level 6) against cairo's encoder (every filter tried on
 // every row); bytes: the file's size.
 void Encode(benchmark::State &state, bool cairo) {
-    pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", Meshes());
+    pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A");
     const pictures::Image image = pictures::Render(scene, pictures::View(), {}).image;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -80,15 +79,35 @@ void Encode(benchmark::State &state, bool cairo) {
 BENCHMARK_CAPTURE(Encode, plain, false)->Name("RenderDemoPad/encode/plain_rows")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Encode, cairo, true)->Name("RenderDemoPad/encode/cairo")->Unit(benchmark::kMillisecond);
 
-void First(benchmark::State &state) {
+// The reference of the meshes shared from the host: `full` with every mesh
+// the demo shows parsed again from its file first, as the pictures did
+// before they drew the host's parse (Host::MeshOf).
+void Reparsed(benchmark::State &state) {
+    hostsim::Host &host = Demo();
+    std::vector<std::string> files;
+    for (const std::string &name : host.VesselNames()) {
+        const nlohmann::json described = host.Describe(name);
+        for (const auto &m : described["meshes"]) {
+            std::string rel, error;
+            if (m.value("loaded", false) && host::SafeRelativePath(m["name"], true, rel, &error))
+                files.push_back(host::ResolveCase(host.Root(), "Meshes/" + rel + ".msh"));
+        }
+    }
     for (auto _ : state) {
-        pictures::MeshLibrary fresh(ZELMAR_ROOT);
-        pictures::Scene scene = pictures::GatherScene(Demo(), "Pad39A", fresh);
+        std::size_t groups = 0;
+        for (const std::string &file : files) {
+            host::world::MeshData mesh;
+            std::string error;
+            if (host::world::LoadMeshFile(file, mesh, &error)) groups += mesh.groups.size();
+        }
+        benchmark::DoNotOptimize(groups);
+        pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
         std::string png = pictures::EncodePng(pictures::Render(scene, pictures::View(), {}).image);
         benchmark::DoNotOptimize(png.data());
     }
+    state.counters["mesh_files"] = static_cast<double>(files.size());
 }
-BENCHMARK(First)->Name("RenderDemoPad/first")->Unit(benchmark::kMillisecond);
+BENCHMARK(Reparsed)->Name("RenderDemoPad/full/meshes_reparsed")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include "files/Files.h"
 #include "Host.h"
 #include "trace/trace.h"
 #include "world/Mesh.h"
@@ -12,28 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace pictures {
 
 using nlohmann::json;
-
-MeshLibrary::MeshLibrary(std::string root) : root_(std::move(root)) {}
-MeshLibrary::~MeshLibrary() = default;
-
-const host::world::MeshData *MeshLibrary::Get(const std::string &meshName) {
-    auto it = meshes_.find(meshName);
-    if (it != meshes_.end()) return it->second.get();
-    std::unique_ptr<host::world::MeshData> data;
-    std::string rel, error;
-    // Joined as the host joins "Meshes\" and the name.
-    if (host::SafeRelativePath(meshName, true, rel, &error)) {
-        std::string path = host::ResolveCase(root_, "Meshes/" + rel + ".msh");
-        auto mesh = std::make_unique<host::world::MeshData>();
-        if (!path.empty() && host::world::LoadMeshFile(path, *mesh, &error)) data = std::move(mesh);
-    }
-    return (meshes_[meshName] = std::move(data)).get();
-}
 
 int Scene::FindItem(const std::string &vessel, int mesh, int group) const {
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -62,7 +46,7 @@ constexpr double kStanding = 1.5;
 
 }  // namespace
 
-Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &meshes) {
+Scene GatherScene(hostsim::Host &host, const std::string &vessel) {
     // Everything read here is the tool's own look at the host, not module code.
     host::trace::Pause untraced;
     json first = host.Describe(vessel);
@@ -92,6 +76,7 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
         const MATRIX3 rot = Rows(d["global"]["rotation"]);
         const VECTOR3 pos = V3(d["global"]["position"]);
 
+        const OBJHANDLE handle = host.FindVessel(name);
         std::map<std::pair<int, int>, GroupPose> poses;
         const json pose = host.Pose(name);
         for (const json &g : pose["groups"]) {
@@ -109,9 +94,9 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
         for (const json &m : d["meshes"]) {
             if (!m.value("loaded", false) || m.value("empty", false)) continue;
             if (!(m.value("visibility", 0) & MESHVIS_EXTERNAL)) continue;
-            const host::world::MeshData *mesh = meshes.Get(m["name"]);
-            if (!mesh) continue;
             const int meshIndex = m["index"];
+            const std::shared_ptr<const host::world::MeshData> mesh = host.MeshOf(handle, meshIndex);
+            if (!mesh) continue;
             const VECTOR3 offset = V3(m["offset"]);
             for (std::size_t gi = 0; gi < mesh->groups.size(); ++gi) {
                 const host::world::MeshGroup &group = mesh->groups[gi];

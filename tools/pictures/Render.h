@@ -14,8 +14,6 @@
 
 #include <OrbiterAPI.h>
 
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,27 +21,8 @@
 namespace hostsim {
 class Host;
 }
-namespace host {
-namespace world {
-struct MeshData;
-}
-}  // namespace host
 
 namespace pictures {
-
-// Meshes read from the install tree's Meshes/ folder, each file once.
-class MeshLibrary {
-public:
-    explicit MeshLibrary(std::string root);
-    ~MeshLibrary();
-    // The mesh a vessel names (as in a Describe "meshes" entry, e.g.
-    // "Zelmar\ZelmarGRVK_tower_1"), or null when it cannot be read.
-    const host::world::MeshData *Get(const std::string &meshName);
-
-private:
-    std::string root_;
-    std::map<std::string, std::unique_ptr<host::world::MeshData>> meshes_;
-};
 
 struct Triangle {
     VECTOR3 p[3];
@@ -80,8 +59,9 @@ struct Scene {
 };
 
 // The vessel (any letter case) and the vessels attached below it, at this
-// moment. Throws PictureError for an unknown vessel.
-Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &meshes);
+// moment, drawn from the meshes as the host loaded them (Host::MeshOf: no
+// file is read here). Throws PictureError for an unknown vessel.
+Scene GatherScene(hostsim::Host &host, const std::string &vessel);
 
 // Where the camera looks from.
 struct View {
