@@ -192,6 +192,40 @@ TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
     EXPECT_THROW(pictures::GatherScene(host, "nobody"), pictures::PictureError);
 }
 
+// The picture is drawn a band of rows at a time: any band height gives the
+// picture (and the items under its pixels) of the whole picture drawn at
+// once, whatever crosses the bands' edges (triangles, the floodlights'
+// marks and beams, the ground's edge, a camera inside the pad).
+TEST_F(Pictures, BandsOfAnyHeightDrawTheWholePicturesPixels) {
+    hostsim::Host host(ZELMAR_ROOT);
+    host.LoadScenario(kFixtures + "/PadOpen.scn");
+    const pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
+    const struct {
+        const char *view;
+        int width, height, supersample;
+    } cases[] = {{"iso", 203, 131, 2},  {"side", 160, 97, 2},  {"top", 150, 100, 3},
+                 {"front", 64, 33, 1},  {"0,30,-60:0,0,1", 180, 120, 2}, {"0,1,0:0,1,0.1", 90, 70, 2},
+                 {"40,2,40:-1,0.05,-1", 121, 81, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        pictures::RenderOptions whole;
+        whole.width = c.width, whole.height = c.height, whole.supersample = c.supersample, whole.bandRows = 0;
+        whole.rocketHeight = 60;
+        const pictures::View view = *pictures::View::Parse(c.view);
+        const pictures::Rendering expected = pictures::Render(scene, view, whole);
+        std::set<pictures::Rgb> colours(expected.image.pixels.begin(), expected.image.pixels.end());
+        ASSERT_GT(colours.size(), 20u);  // a picture, not a blank
+        for (int rows : {1, 2, 7, 8, c.height - 1, c.height + 5}) {
+            SCOPED_TRACE(rows);
+            pictures::RenderOptions banded = whole;
+            banded.bandRows = rows;
+            const pictures::Rendering r = pictures::Render(scene, view, banded);
+            EXPECT_EQ(r.image.pixels, expected.image.pixels);
+            EXPECT_EQ(r.items, expected.items);
+        }
+    }
+}
+
 // What the render options change, each against the same picture without it:
 // the exposure brightens the lit pixels and nothing else; the rocket marker
 // stands at the launch point and covers only what it hides; the caption

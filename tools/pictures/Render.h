@@ -84,6 +84,10 @@ struct View {
 struct RenderOptions {
     int width = 1200, height = 800;
     int supersample = 2;     // samples per pixel along each axis
+    // Pixel rows drawn at a time (0 or less: the whole picture at once); a
+    // band's samples stay in the processor's cache while it is drawn. The
+    // picture is the same for any.
+    int bandRows = 8;
     bool lightMarks = true;  // floodlights as marks, lit ones with their beams
     // Brightness of everything lit (meshes and ground; not the sky), as a
     // camera's exposure: 1 as the light gives it, 2 twice as bright.
