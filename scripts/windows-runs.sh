@@ -106,4 +106,12 @@ for seed in $(seq 1 "$seeds"); do
   case_run "random-$seed" Zelmar/Demo --script "$here/$seq_file"
 done
 
-python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}"
+status=0
+python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}" || status=1
+# And the comparison sees a change only the DLLs have: the first random
+# sequence again, with one constant of the mobile tower's DLL changed.
+if [ "$seeds" -ge 1 ]; then
+  windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md "$imports" "$runs/random-1" \
+    Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+fi
+exit $status
