@@ -8,7 +8,8 @@
 #   scripts/windows-runs.sh [--seeds N]
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
-# hostsim scripts, every simulator fixture (tests/fixtures/simulator) and
+# hostsim scripts, the HUD script (tests/fixtures/hud, whose hud listings
+# windows/orbiter-exe/hud-check.py checks too), every simulator fixture (tests/fixtures/simulator) and
 # tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
@@ -77,6 +78,9 @@ for script in Scenarios/*/*.hsim; do
   awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
   case_run "script-${n//\//-}" "$n" --script "$here/$cut"
 done
+# The HUD hint both ways, through the HDC and (--no-dc) through the Sketchpad,
+# with the MFD switch around it.
+case_run hud "$here/tests/fixtures/hud/Hud.scn" --script "$here/tests/fixtures/hud/Hud.hsim"
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
@@ -108,6 +112,8 @@ done
 
 status=0
 python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}" || status=1
+# What the hud listings say both ways, and the pixels the DLLs drew.
+python3 windows/orbiter-exe/hud-check.py "$runs/hud/linux/out.txt" "$runs/hud/windows/out.txt" || status=1
 # And the comparison sees a change only the DLLs have: the first random
 # sequence again, with one constant of the mobile tower's DLL changed.
 if [ "$seeds" -ge 1 ]; then
