@@ -9,7 +9,8 @@
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
 # hostsim scripts, every simulator fixture (tests/fixtures/simulator) and
-# tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
+# tower fixture (tests/integration/fixtures) run for 60 s, a script that
+# works every control of the scenario editor's pages, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
 # (fixed seeds, the same on every machine). One Wine prefix serves the run.
@@ -74,6 +75,8 @@ for script in Scenarios/*/*.hsim; do
   awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
   case_run "script-${n//\//-}" "$n" --script "$here/$cut"
 done
+# Every control of the scenario editor's pages, each way a user works it.
+case_run script-editor-pages Zelmar/Demo --script "$here/windows/orbiter-exe/editor-pages.hsim"
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
