@@ -31,11 +31,14 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1742512200}
 windows/tests/wine-run.sh --init "$ZELMAR_WINE_PREFIX"
 trap 'windows/tests/wine-run.sh --stop "$ZELMAR_WINE_PREFIX"' EXIT
 
-# The first run builds what is missing and lays out the Windows root.
+# The first run builds what is missing or out of date (the release zip
+# too) and lays out the Windows root; the others build and check nothing.
 scripts/hostsim-win.sh --version >/dev/null
+export ZELMAR_HOSTSIM_WIN_READY=1
 root=build-orbiter-exe/root
 # The DLLs run are the release zip's bytes.
-zip_file=$(ls dist/ZelmarGRVK-*-win32.zip | head -n 1)
+. scripts/lib/release.sh
+zip_file=$(release_zip win32)
 for dll in ZelmarGRVKtower ZelmarGRVKtower2; do
   unzip -p "$zip_file" "Modules/$dll.dll" | cmp -s - "$root/Modules/$dll.dll" \
     || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; exit 1; }
