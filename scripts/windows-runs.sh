@@ -72,7 +72,7 @@ for scn in Scenarios/*/*.scn; do
 done
 for script in Scenarios/*/*.hsim; do
   n=${script#Scenarios/}; n=${n%.hsim}
-  # The HUD and the scenario editor are not in the Windows build yet: the
+  # The HUD is not in the Windows build yet: the
   # script runs up to its first hud command.
   cut=$runs/script-${n//\//-}.hsim
   awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
