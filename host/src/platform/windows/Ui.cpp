@@ -3,10 +3,8 @@
 // from the module's own template, and hostsim's dialog commands read and
 // drive those windows as a person would (a click is BM_CLICK, which user32
 // turns into the button's own behaviour and its WM_COMMAND).
-// The scenario editor is Editor.cpp.
 //
-// Not in this build yet: the HUD drawing (the stand-in's ui/Hud.cpp runs on
-// its own device contexts); its command stops with an error that says so.
+// The scenario editor is Editor.cpp's, the HUD Hud.cpp's.
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 #include "platform/windows/WinUi.h"
@@ -122,10 +120,6 @@ HWND RequireDialog(hostsim::Host &host, const std::string &vessel) {
     return d;
 }
 
-[[noreturn]] void NotInThisBuild(const char *what) {
-    throw hostsim::Error(std::string(what) + " is not in the Windows build of hostsim yet (the Linux hostsim has it)");
-}
-
 }  // namespace
 
 // The last session's dialogs are forgotten, not destroyed: their modules
@@ -172,7 +166,6 @@ nlohmann::json CloseDialog(hostsim::Host &host, const std::string &vessel) {
     return NewestOf(vessel) == d ? Describe(d) : nlohmann::json{{"open", false}};
 }
 
-nlohmann::json DrawHud(hostsim::Host &, const std::string &, int, int, COLORREF, bool) { NotInThisBuild("hud"); }
 
 }  // namespace hostui
 
