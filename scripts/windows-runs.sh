@@ -9,8 +9,10 @@
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
 # hostsim scripts, the HUD script (tests/fixtures/hud, whose hud listings
-# windows/orbiter-exe/hud-check.py checks too), every simulator fixture (tests/fixtures/simulator) and
-# tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
+# windows/orbiter-exe/hud-check.py checks too), a script that works every
+# control of the scenario editor's pages, every simulator fixture
+# (tests/fixtures/simulator) and tower fixture (tests/integration/fixtures)
+# run for 60 s, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
 # (fixed seeds, the same on every machine). One Wine prefix serves the run.
@@ -72,12 +74,10 @@ for scn in Scenarios/*/*.scn; do
 done
 for script in Scenarios/*/*.hsim; do
   n=${script#Scenarios/}; n=${n%.hsim}
-  # The HUD and the scenario editor are not in the Windows build yet: the
-  # script runs up to its first hud command.
-  cut=$runs/script-${n//\//-}.hsim
-  awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
-  case_run "script-${n//\//-}" "$n" --script "$here/$cut"
+  case_run "script-${n//\//-}" "$n" --script "$n"
 done
+# Every control of the scenario editor's pages, each way a user works it.
+case_run script-editor-pages Zelmar/Demo --script "$here/windows/orbiter-exe/editor-pages.hsim"
 # The HUD hint both ways, through the HDC and (--no-dc) through the Sketchpad,
 # with the MFD switch around it.
 case_run hud "$here/tests/fixtures/hud/Hud.scn" --script "$here/tests/fixtures/hud/Hud.hsim"
