@@ -10,7 +10,8 @@
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
 # hostsim scripts, the HUD script (tests/fixtures/hud, whose hud listings
 # windows/orbiter-exe/hud-check.py checks too), a script that works every
-# control of the scenario editor's pages, every simulator fixture
+# control of the scenario editor's pages, the guide's walk-through
+# (docs/guide.md), every simulator fixture
 # (tests/fixtures/simulator) and tower fixture (tests/integration/fixtures)
 # run for 60 s, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
@@ -81,6 +82,15 @@ case_run script-editor-pages Zelmar/Demo --script "$here/windows/orbiter-exe/edi
 # The HUD hint both ways, through the HDC and (--no-dc) through the Sketchpad,
 # with the MFD switch around it.
 case_run hud "$here/tests/fixtures/hud/Hud.scn" --script "$here/tests/fixtures/hud/Hud.hsim"
+# The guide's walk-through (docs/guide.md): its scenario and script as the
+# guide writes them (its blocks marked file=MyPad.scn and file=MyPad.hsim).
+guide=$runs/guide
+mkdir -p "$guide"
+for f in MyPad.scn MyPad.hsim; do
+  awk -v f="$f" '$0 ~ "^```[a-z]* file=" f "$" {on = 1; next} on && /^```/ {on = 0} on' docs/guide.md >"$guide/$f"
+  [ -s "$guide/$f" ] || { echo "FAIL docs/guide.md has no block file=$f"; exit 1; }
+done
+case_run guide-walk-through "$here/$guide/MyPad.scn" --script "$here/$guide/MyPad.hsim"
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
@@ -114,6 +124,16 @@ status=0
 python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}" || status=1
 # What the hud listings say both ways, and the pixels the DLLs drew.
 python3 windows/orbiter-exe/hud-check.py "$runs/hud/linux/out.txt" "$runs/hud/windows/out.txt" || status=1
+# The editor and page listings of the real pages are the stand-in's, key
+# for key (the JSON lines of the run's output).
+if ! diff <(grep '^{' "$runs/script-editor-pages/linux/out.txt") \
+  <(grep '^{' "$runs/script-editor-pages/windows/out.txt") >"$runs/editor-listings.diff"; then
+  echo "FAIL the editor's listings differ (Linux <, Windows >):"
+  head -c 2000 "$runs/editor-listings.diff"
+  status=1
+else
+  echo "ok editor listings ($(grep -c '^{' "$runs/script-editor-pages/linux/out.txt") lines equal)"
+fi
 # And the comparison sees a change only the DLLs have: the first random
 # sequence again, with one constant of the mobile tower's DLL changed.
 if [ "$seeds" -ge 1 ]; then
