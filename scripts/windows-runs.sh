@@ -8,8 +8,12 @@
 #   scripts/windows-runs.sh [--seeds N]
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
-# hostsim scripts, every simulator fixture (tests/fixtures/simulator) and
-# tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
+# hostsim scripts, the HUD script (tests/fixtures/hud, whose hud listings
+# windows/orbiter-exe/hud-check.py checks too), a script that works every
+# control of the scenario editor's pages, the guide's walk-through
+# (docs/guide.md), every simulator fixture
+# (tests/fixtures/simulator) and tower fixture (tests/integration/fixtures)
+# run for 60 s, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
 # (fixed seeds, the same on every machine). One Wine prefix serves the run.
@@ -30,11 +34,14 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1742512200}
 windows/tests/wine-run.sh --init "$ZELMAR_WINE_PREFIX"
 trap 'windows/tests/wine-run.sh --stop "$ZELMAR_WINE_PREFIX"' EXIT
 
-# The first run builds what is missing and lays out the Windows root.
+# The first run builds what is missing or out of date (the release zip
+# too) and lays out the Windows root; the others build and check nothing.
 scripts/hostsim-win.sh --version >/dev/null
+export ZELMAR_HOSTSIM_WIN_READY=1
 root=build-orbiter-exe/root
 # The DLLs run are the release zip's bytes.
-zip_file=$(ls dist/ZelmarGRVK-*-win32.zip | head -n 1)
+. scripts/lib/release.sh
+zip_file=$(release_zip win32)
 for dll in ZelmarGRVKtower ZelmarGRVKtower2; do
   unzip -p "$zip_file" "Modules/$dll.dll" | cmp -s - "$root/Modules/$dll.dll" \
     || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; exit 1; }
@@ -68,12 +75,22 @@ for scn in Scenarios/*/*.scn; do
 done
 for script in Scenarios/*/*.hsim; do
   n=${script#Scenarios/}; n=${n%.hsim}
-  # The HUD and the scenario editor are not in the Windows build yet: the
-  # script runs up to its first hud command.
-  cut=$runs/script-${n//\//-}.hsim
-  awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
-  case_run "script-${n//\//-}" "$n" --script "$here/$cut"
+  case_run "script-${n//\//-}" "$n" --script "$n"
 done
+# Every control of the scenario editor's pages, each way a user works it.
+case_run script-editor-pages Zelmar/Demo --script "$here/windows/orbiter-exe/editor-pages.hsim"
+# The HUD hint both ways, through the HDC and (--no-dc) through the Sketchpad,
+# with the MFD switch around it.
+case_run hud "$here/tests/fixtures/hud/Hud.scn" --script "$here/tests/fixtures/hud/Hud.hsim"
+# The guide's walk-through (docs/guide.md): its scenario and script as the
+# guide writes them (its blocks marked file=MyPad.scn and file=MyPad.hsim).
+guide=$runs/guide
+mkdir -p "$guide"
+for f in MyPad.scn MyPad.hsim; do
+  awk -v f="$f" '$0 ~ "^```[a-z]* file=" f "$" {on = 1; next} on && /^```/ {on = 0} on' docs/guide.md >"$guide/$f"
+  [ -s "$guide/$f" ] || { echo "FAIL docs/guide.md has no block file=$f"; exit 1; }
+done
+case_run guide-walk-through "$here/$guide/MyPad.scn" --script "$here/$guide/MyPad.hsim"
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
@@ -103,4 +120,24 @@ for seed in $(seq 1 "$seeds"); do
   case_run "random-$seed" Zelmar/Demo --script "$here/$seq_file"
 done
 
-python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}"
+status=0
+python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}" || status=1
+# What the hud listings say both ways, and the pixels the DLLs drew.
+python3 windows/orbiter-exe/hud-check.py "$runs/hud/linux/out.txt" "$runs/hud/windows/out.txt" || status=1
+# The editor and page listings of the real pages are the stand-in's, key
+# for key (the JSON lines of the run's output).
+if ! diff <(grep '^{' "$runs/script-editor-pages/linux/out.txt") \
+  <(grep '^{' "$runs/script-editor-pages/windows/out.txt") >"$runs/editor-listings.diff"; then
+  echo "FAIL the editor's listings differ (Linux <, Windows >):"
+  head -c 2000 "$runs/editor-listings.diff"
+  status=1
+else
+  echo "ok editor listings ($(grep -c '^{' "$runs/script-editor-pages/linux/out.txt") lines equal)"
+fi
+# And the comparison sees a change only the DLLs have: the first random
+# sequence again, with one constant of the mobile tower's DLL changed.
+if [ "$seeds" -ge 1 ]; then
+  windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md "$imports" "$runs/random-1" \
+    Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+fi
+exit $status
