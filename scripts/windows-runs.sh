@@ -13,11 +13,12 @@
 # Linux run of the case (the x64 case folders are named x64-CASE).
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
-# hostsim scripts, every simulator fixture (tests/fixtures/simulator) and
+# hostsim scripts, the HUD script (tests/fixtures/hud, whose hud listings
+# windows/orbiter-exe/hud-check.py checks too), every simulator fixture (tests/fixtures/simulator) and
 # tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
-# (fixed seeds, the same on every machine). One Wine prefix serves the run.
+# (fixed seeds, the same on every machine). One Wine prefix an edition serves the run.
 # Needs the Linux build (build/root) and the release zip (dist/).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --seeds) seeds=$2; shift 2 ;;
     --arch) case $2 in both) archs="x86 x64" ;; x86|x64) archs=$2 ;; *) echo "--arch x86|x64|both" >&2; exit 2 ;; esac; shift 2 ;;
-    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
   esac
 done
 [ -x build/root/hostsim ] || scripts/setup.sh
@@ -42,17 +43,20 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1742512200}
 prefix_x86=$here/$runs/wine-prefix
 prefix_x64=$here/$runs/wine-prefix-x64
 trap 'for a in $archs; do p=prefix_$a; windows/tests/wine-run.sh --stop "${!p}"; done' EXIT
+
+. scripts/lib/release.sh
 imports=$runs/win32-imports.txt
 for arch in $archs; do
   case $arch in
-    x86) p=$prefix_x86 init=--init root=build-orbiter-exe/root kind=win32 ;;
-    x64) p=$prefix_x64 init=--init64 root=build-orbiter-exe-x64/root kind=win64 ;;
+    x86) p=$prefix_x86 init=--init root=build-orbiter-exe/root target=win32 ;;
+    x64) p=$prefix_x64 init=--init64 root=build-orbiter-exe-x64/root target=win64 ;;
   esac
   windows/tests/wine-run.sh "$init" "$p"
-  # The first run builds what is missing and lays out the Windows root.
+  # The first run builds what is missing or out of date (the release zip
+  # too) and lays out the Windows root; the others build and check nothing.
   HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=$p scripts/hostsim-win.sh --version >/dev/null
   # The DLLs run are the release zip's bytes.
-  zip_file=$(ls dist/ZelmarGRVK-*-$kind.zip | head -n 1)
+  zip_file=$(release_zip $target)
   for dll in ZelmarGRVKtower ZelmarGRVKtower2; do
     unzip -p "$zip_file" "Modules/$dll.dll" | cmp -s - "$root/Modules/$dll.dll" \
       || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; exit 1; }
@@ -63,6 +67,7 @@ for arch in $archs; do
   done >>"$imports.all"
 done
 sort -u "$imports.all" >"$imports"
+export ZELMAR_HOSTSIM_WIN_READY=1
 
 # case NAME ARGS...: the same arguments both ways, outputs in the case's folder.
 cases=()
@@ -74,7 +79,7 @@ case_run() {
   build/root/hostsim "$@" --save "$dir/linux/saved.scn" --trace "$dir/linux/trace.jsonl" \
     --log "$dir/linux/log.txt" >"$dir/linux/out.txt" 2>&1
   echo $? >"$dir/linux/rc"
-  local arch win
+  local arch win p
   for arch in $archs; do
     # x64: the Linux run is the same; the Windows run has a case folder of its own.
     win=$dir
@@ -83,7 +88,7 @@ case_run() {
       mkdir -p "$win/windows"
       ln -sfn "../$name/linux" "$win/linux"
     fi
-    local p=prefix_$arch
+    p=prefix_$arch
     HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=${!p} scripts/hostsim-win.sh "$@" --save "$win/windows/saved.scn" \
       --trace "$win/windows/trace.jsonl" --log "$win/windows/log.txt" >"$win/windows/out.txt" 2>&1
     echo $? >"$win/windows/rc"
@@ -104,6 +109,9 @@ for script in Scenarios/*/*.hsim; do
   awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
   case_run "script-${n//\//-}" "$n" --script "$here/$cut"
 done
+# The HUD hint both ways, through the HDC and (--no-dc) through the Sketchpad,
+# with the MFD switch around it.
+case_run hud "$here/tests/fixtures/hud/Hud.scn" --script "$here/tests/fixtures/hud/Hud.hsim"
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
@@ -141,4 +149,12 @@ case_run family-operations Zelmar/Demo -c 'family Pad39A QueryVector 0' -c 'fami
   -c 'family Pad39A_t2 CommandEx 1 12' -c 'family Pad39A Command 1' -c 'run 30' -c 'family Pad39A CloseControls' \
   -c 'family Pad39A_t2 QueryVector 3' -c 'run 30'
 
-python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}"
+status=0
+python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}" || status=1
+# What the hud listings say both ways, and the pixels the DLLs drew.
+for arch in $archs; do
+  win=$runs/hud
+  [ "$arch" = x64 ] && win=$runs/x64-hud
+  python3 windows/orbiter-exe/hud-check.py "$runs/hud/linux/out.txt" "$win/windows/out.txt" || status=1
+done
+exit $status

@@ -145,7 +145,9 @@ def main():
         if linux['rc'] != windows['rc']:
             problems.append('exit code %s (Linux) vs %s (Windows)' % (linux['rc'], windows['rc']))
         for part in ('saved.scn', 'log.txt'):
-            if linux[part] != windows[part]:
+            if (linux[part] is None) != (windows[part] is None):
+                problems.append('%s: only the %s run wrote one' % (part, 'Linux' if windows[part] is None else 'Windows'))
+            elif linux[part] != windows[part]:
                 a, b = (linux[part] or '').split('\n'), (windows[part] or '').split('\n')
                 at = next((i for i in range(max(len(a), len(b))) if i >= len(a) or i >= len(b) or a[i] != b[i]), 0)
                 problems.append('%s differs from line %d: %r vs %r' % (
@@ -174,4 +176,5 @@ def main():
     return 1 if failures else 0
 
 
-sys.exit(main())
+if __name__ == '__main__':
+    sys.exit(main())

@@ -211,4 +211,5 @@ def main():
     print('Orbiter.exe exports: %d aliases, %d wrappers, %d traps' % (aliased, wrapped, traps))
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -4,9 +4,9 @@
 // drive those windows as a person would (a click is BM_CLICK, which user32
 // turns into the button's own behaviour and its WM_COMMAND).
 //
-// Not in this build yet: the scenario editor pages and the HUD drawing
-// (the stand-in's ui/Editor.cpp and ui/Hud.cpp run on its own windows and
-// device contexts); their commands stop with an error that says so.
+// Not in this build yet: the scenario editor pages (the stand-in's
+// ui/Editor.cpp runs on its own windows); their commands stop with an error
+// that says so. The HUD is Hud.cpp's.
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 
@@ -246,7 +246,6 @@ nlohmann::json CloseDialog(hostsim::Host &host, const std::string &vessel) {
     return NewestOf(vessel) == d ? Describe(d) : nlohmann::json{{"open", false}};
 }
 
-nlohmann::json DrawHud(hostsim::Host &, const std::string &, int, int, COLORREF, bool) { NotInThisBuild("hud"); }
 nlohmann::json OpenEditor(hostsim::Host &, const std::string &) { NotInThisBuild("editor"); }
 void CloseEditor() {}
 bool EditorOpen() { return false; }
