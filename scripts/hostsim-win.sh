@@ -7,7 +7,8 @@
 #
 # The program and the zip's Modules/, Config/, Meshes/ and Scenarios/ are
 # laid out in build-orbiter-exe/root (with the project's hostsim scripts,
-# Scenarios/**/*.hsim), Orbiter.exe's own folder and so the
+# Scenarios/**/*.hsim, and class descriptions, Config/**/*.describe, as they
+# are now), Orbiter.exe's own folder and so the
 # default --root, as build/root is the Linux hostsim's. What is missing or
 # out of date is made first: Orbiter.exe (windows/orbiter-exe), the Wine
 # prefix (null graphics driver), and the release zip of this checkout's
@@ -63,10 +64,13 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(cksum <"$zip_file")" ] || [ "$
   mkdir -p "$root"
   unzip -q "$zip_file" 'Modules/*' 'Config/*' 'Meshes/*' 'Scenarios/*' -d "$root"
   cp "$dir/Orbiter.exe" "$root/Orbiter.exe"
-  # hostsim's scripts are the project's, not the player's: the zip has none.
-  (cd "$here" && find Scenarios -name '*.hsim' -exec cp --parents {} "$root/" \;)
   cksum <"$zip_file" >"$stamp"
 fi
+# hostsim's scripts and class descriptions (the words of status and the
+# summary, the names checked after the load) are the project's, not the
+# player's: the zip has none.
+(cd "$here" && find Scenarios -name '*.hsim' -exec cp --parents {} "$root/" \; &&
+  find Config -name '*.describe' -exec cp --parents {} "$root/" \;)
 
 prefix=${ZELMAR_WINE_PREFIX:-$dir/wine-prefix}
 [ -d "$prefix" ] || "$wine_run" "$init" "$prefix"

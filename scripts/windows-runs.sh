@@ -14,8 +14,11 @@
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
 # hostsim scripts, the HUD script (tests/fixtures/hud, whose hud listings
-# windows/orbiter-exe/hud-check.py checks too), every simulator fixture (tests/fixtures/simulator) and
-# tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
+# windows/orbiter-exe/hud-check.py checks too), a script that works every
+# control of the scenario editor's pages, the guide's walk-through
+# (docs/guide.md), every simulator fixture
+# (tests/fixtures/simulator) and tower fixture (tests/integration/fixtures)
+# run for 60 s, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
 # (fixed seeds, the same on every machine). One Wine prefix an edition serves the run.
@@ -103,15 +106,22 @@ for scn in Scenarios/*/*.scn; do
 done
 for script in Scenarios/*/*.hsim; do
   n=${script#Scenarios/}; n=${n%.hsim}
-  # The HUD and the scenario editor are not in the Windows build yet: the
-  # script runs up to its first hud command.
-  cut=$runs/script-${n//\//-}.hsim
-  awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
-  case_run "script-${n//\//-}" "$n" --script "$here/$cut"
+  case_run "script-${n//\//-}" "$n" --script "$n"
 done
+# Every control of the scenario editor's pages, each way a user works it.
+case_run script-editor-pages Zelmar/Demo --script "$here/windows/orbiter-exe/editor-pages.hsim"
 # The HUD hint both ways, through the HDC and (--no-dc) through the Sketchpad,
 # with the MFD switch around it.
 case_run hud "$here/tests/fixtures/hud/Hud.scn" --script "$here/tests/fixtures/hud/Hud.hsim"
+# The guide's walk-through (docs/guide.md): its scenario and script as the
+# guide writes them (its blocks marked file=MyPad.scn and file=MyPad.hsim).
+guide=$runs/guide
+mkdir -p "$guide"
+for f in MyPad.scn MyPad.hsim; do
+  awk -v f="$f" '$0 ~ "^```[a-z]* file=" f "$" {on = 1; next} on && /^```/ {on = 0} on' docs/guide.md >"$guide/$f"
+  [ -s "$guide/$f" ] || { echo "FAIL docs/guide.md has no block file=$f"; exit 1; }
+done
+case_run guide-walk-through "$here/$guide/MyPad.scn" --script "$here/$guide/MyPad.hsim"
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
@@ -153,8 +163,26 @@ status=0
 python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}" || status=1
 # What the hud listings say both ways, and the pixels the DLLs drew.
 for arch in $archs; do
-  win=$runs/hud
-  [ "$arch" = x64 ] && win=$runs/x64-hud
-  python3 windows/orbiter-exe/hud-check.py "$runs/hud/linux/out.txt" "$win/windows/out.txt" || status=1
+  win=$runs/
+  [ "$arch" = x64 ] && win=$runs/x64-
+  python3 windows/orbiter-exe/hud-check.py "$runs/hud/linux/out.txt" "${win}hud/windows/out.txt" || status=1
+  # The editor and page listings of the real pages are the stand-in's, key
+  # for key, and the family queries answer the same (the JSON lines of the
+  # runs' output).
+  for c in script-editor-pages family-operations; do
+    if ! diff <(grep '^{' "$runs/$c/linux/out.txt") <(grep '^{' "${win}$c/windows/out.txt") >"$runs/$c-listings-$arch.diff"; then
+      echo "FAIL the listings of $c differ ($arch; Linux <, Windows >):"
+      head -c 2000 "$runs/$c-listings-$arch.diff"
+      status=1
+    else
+      echo "ok listings of $c, $arch ($(grep -c '^{' "$runs/$c/linux/out.txt") lines equal)"
+    fi
+  done
 done
+# And the comparison sees a change only the DLLs have: the first random
+# sequence again, with one constant of the mobile tower's x86 DLL changed.
+if [ "$seeds" -ge 1 ] && [[ " $archs " = *" x86 "* ]]; then
+  HOSTSIM_WIN_ARCH=x86 ZELMAR_WINE_PREFIX=$prefix_x86 windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md \
+    "$imports" "$runs/random-1" Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+fi
 exit $status

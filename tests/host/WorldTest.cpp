@@ -4,6 +4,7 @@
 #include "Host.h"
 #include "session/context.h"
 #include "world/Frames.h"
+#include "world/Mesh.h"
 #include "world/Sun.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,34 @@ TEST_F(World, ParentComponentMustBeOfTheSameVesselAndAnimation) {
     EXPECT_TRUE(b->SetAnimation(bAnim, 1.0));
     EXPECT_EQ(h.Pose("B")["groups"].size(), 0u);
     EXPECT_EQ(b->AddAnimationComponent(bAnim, 0, 1, &rot, ha), nullptr);  // stale handle
+}
+
+// A tool draws the meshes the host loaded: each slot gives the very mesh it
+// holds (two slots of one file, the same parse), and nothing for a slot
+// without one.
+TEST_F(World, MeshOfGivesEachSlotsLoadedMesh) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSEL *a = V("A");
+    MESHHANDLE hinge = oapiLoadMeshGlobal("HostTest\\Hinge");
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_EQ(a->AddMesh(hinge), 0u);
+    EXPECT_EQ(a->AddMesh("HostTest\\NoSuchMesh"), 1u);  // not loaded
+    EXPECT_EQ(a->InsertMesh(hinge, 3), 3u);               // slot 2 stays empty
+    const OBJHANDLE ha = a->GetHandle();
+    const auto meshes = h.Describe("A")["meshes"];
+    ASSERT_EQ(meshes.size(), 4u);
+    const auto first = h.MeshOf(ha, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->groups.size(), meshes[0]["groups"].get<std::size_t>());
+    EXPECT_EQ(h.MeshOf(ha, 3), first);  // the same file, parsed once
+    const struct {
+        OBJHANDLE vessel;
+        UINT index;
+    } none[] = {{ha, 1}, {ha, 2}, {ha, 4}, {ha, (UINT)-1}, {nullptr, 0}, {h.FindVessel("nobody"), 0}};
+    for (const auto &c : none) EXPECT_EQ(h.MeshOf(c.vessel, c.index), nullptr) << c.index;
+    EXPECT_TRUE(a->DelMesh(0));
+    EXPECT_EQ(h.MeshOf(ha, 0), nullptr);  // the slot is empty now
+    EXPECT_EQ(h.MeshOf(ha, 3), first);
 }
 
 TEST_F(World, DeletedMeshesAndComponentsLeaveNoHandleBehind) {

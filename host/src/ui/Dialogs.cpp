@@ -46,6 +46,8 @@ win32::Window *DialogOf(const std::string &vessel) {
     return found;
 }
 
+bool DialogOpen(const std::string &vessel) { return DialogOf(vessel) != nullptr; }
+
 nlohmann::json DescribeDialog(win32::Window *dialog) {
     nlohmann::json controls = nlohmann::json::array();
     for (win32::Window *c : dialog->children) controls.push_back(win32::Describe(c));

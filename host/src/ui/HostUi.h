@@ -38,6 +38,9 @@ void Reset();
 // The newest open dialog that vessel's code opened (its control dialog), or
 // null.
 win32::Window *DialogOf(const std::string &vessel);
+// Whether that vessel's code has a dialog open (in either build: DialogOf is
+// the stand-in's window, which the Windows build does not have).
+bool DialogOpen(const std::string &vessel);
 // Caption, template, and every control in template order: id, kind, text,
 // checked (check boxes and radio buttons), limit (edit boxes).
 nlohmann::json DescribeDialog(win32::Window *dialog);

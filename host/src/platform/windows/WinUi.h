@@ -1,0 +1,31 @@
+// What the Orbiter.exe build's user side (Ui.cpp: the modules' dialogs;
+// Editor.cpp: the scenario editor) shares: how a real window is listed, and
+// the beeps of the modules.
+#ifndef ZELMAR_HOST_PLATFORM_WINDOWS_WINUI_H
+#define ZELMAR_HOST_PLATFORM_WINDOWS_WINUI_H
+
+#include <windows.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace hostui {
+
+// A window's text as the user sees it, read without sending it WM_GETTEXT
+// (so reading it runs no module procedure).
+std::string WindowText(HWND w);
+// A control as the stand-in's listings show it: id, kind, text, checked
+// (check boxes, radio buttons), limit (edit boxes).
+nlohmann::json DescribeControl(HWND c);
+// Every child control of a dialog in creation order (the template's).
+nlohmann::json DescribeControls(HWND dialog);
+
+// From now on the module's calls of MessageBeep are counted (Beeps) before
+// they reach user32: its import of MessageBeep is pointed at the host's
+// counter. Calling it again for a module is harmless.
+void HearBeeps(HMODULE module);
+
+}  // namespace hostui
+
+#endif
