@@ -65,14 +65,27 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel) {
     scene.boxMax = _V(-inf, -inf, -inf);
 
     std::vector<VECTOR3> standing;
+    std::vector<VECTOR3> placed;  // a group's vertices in the scene's frame
+    std::vector<bool> finite;
+    // The vessels first, so that the triangles' room is made once.
     std::vector<std::string> queue{scene.frameVessel};
+    std::vector<json> described;
+    std::size_t triangles = 0;
     for (std::size_t next = 0; next < queue.size(); ++next) {
-        json d = next == 0 ? first : host.Describe(queue[next]);
-        const std::string name = d["name"];
+        described.push_back(next == 0 ? first : host.Describe(queue[next]));
+        const json &d = described.back();
         for (const json &a : d["attachments"])
             if (!a["toparent"].get<bool>() && a["attached"].is_string() &&
                 std::find(queue.begin(), queue.end(), a["attached"].get<std::string>()) == queue.end())
                 queue.push_back(a["attached"]);
+        const OBJHANDLE handle = host.FindVessel(d["name"]);
+        for (const json &m : d["meshes"])
+            if (auto mesh = host.MeshOf(handle, m["index"]))
+                for (const host::world::MeshGroup &group : mesh->groups) triangles += group.triangles.size();
+    }
+    scene.triangles.reserve(triangles);
+    for (const json &d : described) {
+        const std::string name = d["name"];
         const MATRIX3 rot = Rows(d["global"]["rotation"]);
         const VECTOR3 pos = V3(d["global"]["position"]);
 
@@ -108,8 +121,8 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel) {
                     g = diffuse[1];
                     b = diffuse[2];
                 }
-                std::vector<VECTOR3> placed(group.vertices.size());
-                std::vector<bool> finite(group.vertices.size());
+                placed.resize(group.vertices.size());
+                finite.resize(group.vertices.size());
                 for (std::size_t i = 0; i < placed.size(); ++i) {
                     VECTOR3 p = group.vertices[i];
                     if (pose != poses.end()) p = mul(pose->second.rot, p - pose->second.ref) + pose->second.moved;
@@ -362,7 +375,25 @@ struct Band {
     std::vector<float> key;  // single precision: sub-millimetre over the scenes' depths, half the memory
     std::vector<Rgb> colour;
     std::vector<int> item;
+    std::vector<double> rowY;  // per row of the band: its part of the ground's depth (Ground)
     std::size_t At(int x, int y) const { return static_cast<std::size_t>(y - y0) * w + x; }
+};
+
+// The depth of the ground under a sample, where the sample's ray meets
+// y = groundY: a division for each sample, so it is worked out only where a
+// triangle reaches (most of a picture is never drawn over). The background
+// leaves kLater in those samples' depth.
+constexpr float kLater = std::numeric_limits<float>::quiet_NaN();
+struct Ground {
+    bool ortho;
+    const double *columnY;  // per column: its part of the ray's height (ortho) or slope (perspective)
+    double groundY, fy;     // fy: the camera's forward y (ortho)
+    double height;          // groundY - the eye's y (perspective)
+    float Key(const Band &b, int x, int y) const {
+        const double rowY = b.rowY[y - b.y0];
+        if (ortho) return DepthKey(-((groundY - (columnY[x] + rowY)) / fy));
+        return DepthKey(1.0 / (height / (columnY[x] - rowY)));
+    }
 };
 
 // A triangle projected and shaded, with the box of samples it may cover in
@@ -393,28 +424,37 @@ bool Prepare(Prepared &t, int w, int h) {
 }
 
 // The triangle's samples in the band's rows.
-void DrawTriangle(Band &b, const Prepared &t) {
+void DrawTriangle(Band &b, const Prepared &t, const Ground &ground) {
     const Projected(&v)[3] = t.v;
     const int x0 = t.x0, x1 = t.x1;
     const double inv = t.inv;
     const int yFrom = std::max(t.y0, b.y0), yTo = std::min(t.y1, b.y0 + b.h - 1);
+    // Edge e runs between corners e + 1 and e + 2: its weight along a row.
+    const double A[3] = {(v[1].y - v[2].y) * inv, (v[2].y - v[0].y) * inv, (v[0].y - v[1].y) * inv};
+    // With every corner's depth well inside float's range, a depth between
+    // them needs no clamping (DepthKey would give the same).
+    constexpr double kQuarter = std::numeric_limits<float>::max() / 4;
+    bool plain = true;
+    for (const Projected &p : v) plain = plain && std::fabs(p.key) <= kQuarter;
     for (int y = yFrom; y <= yTo; ++y) {
         double py = y + 0.5;
         // Each barycentric weight is linear in x along the row: the span
         // where all three are >= 0, so that long thin triangles (rails) cost
         // their pixels and not their bounding box.
         double lo = x0 + 0.5, hi = x1 + 0.5;
+        const double B[3] = {(v[1].x * (v[2].y - py) - v[2].x * (v[1].y - py)) * inv,
+                             (v[2].x * (v[0].y - py) - v[0].x * (v[2].y - py)) * inv,
+                             (v[0].x * (v[1].y - py) - v[1].x * (v[0].y - py)) * inv};
         for (int e = 0; e < 3; ++e) {
-            const Projected &a = v[(e + 1) % 3], &c = v[(e + 2) % 3];
-            double A = (a.y - c.y) * inv, B = (a.x * (c.y - py) - c.x * (a.y - py)) * inv;
-            if (A > 0) lo = std::max(lo, -B / A);
-            else if (A < 0) hi = std::min(hi, -B / A);
-            else if (B < 0) hi = lo - 1;
+            if (A[e] > 0) lo = std::max(lo, -B[e] / A[e]);
+            else if (A[e] < 0) hi = std::min(hi, -B[e] / A[e]);
+            else if (B[e] < 0) hi = lo - 1;
         }
         if (!(hi >= lo)) continue;
         int xs = ClampToInt(std::floor(lo - 0.5) - 1, x0, x1 + 1);
         int xe = ClampToInt(std::ceil(hi - 0.5) + 1, x0 - 1, x1);
         const std::size_t row = b.At(0, y);
+        float *keys = &b.key[row];
         for (int x = xs; x <= xe; ++x) {
             double px = x + 0.5;
             double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) * inv;
@@ -422,12 +462,13 @@ void DrawTriangle(Band &b, const Prepared &t) {
             double w2 = 1.0 - w0 - w1;
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
             double key = w0 * v[0].key + w1 * v[1].key + w2 * v[2].key;
-            const std::size_t i = row + x;
-            const float k = DepthKey(key);
-            if (k <= b.key[i]) continue;
-            b.key[i] = k;
-            b.colour[i] = t.colour;
-            b.item[i] = t.item;
+            const float k = plain ? static_cast<float>(key) : DepthKey(key);
+            float here = keys[x];
+            if (here != here) here = keys[x] = ground.Key(b, x, y);  // kLater
+            if (k <= here) continue;
+            keys[x] = k;
+            b.colour[row + x] = t.colour;
+            b.item[row + x] = t.item;
         }
     }
 }
@@ -629,20 +670,24 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
             columnY[x] = cam.f.y + cam.r.y * ((x + 0.5 - W / 2.0) / cam.scale);
         }
     }
+    double columnReach = 0;  // the largest part of a column (infinite when one is not a number)
+    for (double c : columnY) columnReach = std::isfinite(c) ? std::max(columnReach, std::fabs(c)) : inf;
+    const Ground ground{cam.ortho, columnY.data(), scene.groundY, cam.f.y, scene.groundY - cam.eye.y};
     const Rgb groundColour = MakeRgb(light.ground[0], light.ground[1], light.ground[2]);
 
     Rendering out;
     out.image = Image(options.width, options.height);
     out.items.assign(static_cast<std::size_t>(options.width) * options.height, -1);
     const std::size_t bandSamples = static_cast<std::size_t>(W) * bandRows;
-    Band b{W, 0, bandRows, std::vector<float>(bandSamples), std::vector<Rgb>(bandSamples), std::vector<int>(bandSamples)};
+    Band b{W, 0, bandRows, std::vector<float>(bandSamples), std::vector<Rgb>(bandSamples), std::vector<int>(bandSamples),
+           std::vector<double>(static_cast<std::size_t>(bandRows))};
     const int n = ss * ss;
     for (int k = 0; k < bands; ++k) {
         b.y0 = k * bandRows;
         b.h = std::min(bandRows, H - b.y0);
-        std::fill(b.item.begin(), b.item.end(), -1);
         // Sky and ground, sample by sample: where the sample's ray meets y = groundY.
         constexpr float kSkyKey = -std::numeric_limits<float>::infinity();
+        constexpr float kUnder = std::numeric_limits<float>::infinity();  // under the ground: it hides what lies there
         for (int y = b.y0; y < b.y0 + b.h; ++y) {
             double f = static_cast<double>(y) / H;
             Rgb sky = MakeRgb(Mix(light.sky[0], light.skyLow[0], f), Mix(light.sky[1], light.skyLow[1], f),
@@ -650,42 +695,59 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
             const std::size_t row = b.At(0, y);
             float *key = &b.key[row];
             Rgb *colour = &b.colour[row];
+            int *item = &b.item[row];
+            for (int x = 0; x < W; ++x) item[x] = -1;
             if (cam.ortho) {
                 const double uy = (H / 2.0 - (y + 0.5)) / cam.scale + cam.cy, rowY = cam.u.y * uy;
-                const double ground = scene.groundY, fy = cam.f.y;
-                if (fy < -1e-9) {
-                    // Looking down: the ground, at the depth where the ray meets it.
+                b.rowY[y - b.y0] = rowY;
+                const double groundY = scene.groundY, fy = cam.f.y;
+                if (fy < -1e-9 && std::fabs(groundY) + columnReach + std::fabs(rowY) < 1e299) {
+                    // Looking down, every depth a number: the ground everywhere.
+                    for (int x = 0; x < W; ++x) {
+                        key[x] = columnY[x] + rowY < groundY ? kUnder : kLater;
+                        colour[x] = groundColour;
+                    }
+                } else if (fy < -1e-9) {
                     for (int x = 0; x < W; ++x) {
                         const double oy = columnY[x] + rowY;
-                        // Under the ground: it hides what lies there.
-                        const double k = oy < ground ? inf : -((ground - oy) / fy);
+                        const double k = oy < groundY ? inf : -((groundY - oy) / fy);
                         const bool seen = k > -inf;  // not for a depth past a double's range
                         key[x] = seen ? DepthKey(k) : kSkyKey;
                         colour[x] = seen ? groundColour : sky;
                     }
                 } else {
                     for (int x = 0; x < W; ++x) {
-                        const bool under = columnY[x] + rowY < ground;
-                        key[x] = under ? std::numeric_limits<float>::infinity() : kSkyKey;
+                        const bool under = columnY[x] + rowY < groundY;
+                        key[x] = under ? kUnder : kSkyKey;
                         colour[x] = under ? groundColour : sky;
                     }
                 }
             } else {
                 const double rowY = cam.u.y * ((y + 0.5 - H / 2.0) / cam.scale);
-                const bool under = cam.eye.y < scene.groundY;
-                const double height = scene.groundY - cam.eye.y;
-                for (int x = 0; x < W; ++x) {
-                    const double dy = columnY[x] - rowY;
-                    double k = -inf;
-                    if (under) k = inf;
-                    else if (dy < -1e-12) k = 1.0 / (height / dy);
-                    key[x] = k > -inf ? DepthKey(k) : kSkyKey;
-                    colour[x] = k > -inf ? groundColour : sky;
+                b.rowY[y - b.y0] = rowY;
+                if (cam.eye.y < scene.groundY) {
+                    for (int x = 0; x < W; ++x) key[x] = kUnder, colour[x] = groundColour;
+                } else if (ground.height < 0) {
+                    // The eye above the ground: it is seen below the horizon.
+                    for (int x = 0; x < W; ++x) {
+                        const bool seen = columnY[x] - rowY < -1e-12;
+                        key[x] = seen ? kLater : kSkyKey;
+                        colour[x] = seen ? groundColour : sky;
+                    }
+                } else {
+                    // The eye at the ground's height (or a height that is
+                    // not a number): each depth as it comes.
+                    for (int x = 0; x < W; ++x) {
+                        const double dy = columnY[x] - rowY;
+                        const double k = dy < -1e-12 ? 1.0 / (ground.height / dy) : -inf;
+                        key[x] = k > -inf ? DepthKey(k) : kSkyKey;
+                        colour[x] = k > -inf ? groundColour : sky;
+                    }
                 }
             }
         }
         for (int i = triangleBins.start[k]; i < triangleBins.start[k + 1]; ++i)
-            DrawTriangle(b, triangles[triangleBins.index[i]]);
+            DrawTriangle(b, triangles[triangleBins.index[i]], ground);
         for (int i = discBins.start[k]; i < discBins.start[k + 1]; ++i) DrawDisc(b, discs[discBins.index[i]]);
 
         // The band's pixels: the mean of their samples (rounded), the item at the centre sample.

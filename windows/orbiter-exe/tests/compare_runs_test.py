@@ -58,7 +58,7 @@ def dialog_pair(msg):
 def base_case():
     """One case in which each rule matches once, and which passes."""
     common = copy.deepcopy(COMMON)
-    linux = common[:2] + [rec('SendDlgItemMessageA', ['dialog:166', 1021, 241, 1, 0])] + common[2:]
+    linux = common[:2] + [rec('SendDlgItemMessageA', ['page:174', 1021, 241, 1, 0])] + common[2:]
     windows = to_windows(common[:2]) + dialog_pair(WM_SETFONT) + to_windows(common[2:])
     # The last bits of the host's own trigonometry.
     windows[-1]['ret'] = [0.25, -0.5, 0.8 * (1 + 2e-16)]
@@ -175,7 +175,17 @@ class Comparison(unittest.TestCase):
             return lambda l, w: (l if side == 'linux' else w)['trace'][2].__setitem__('ret', value)
         self.check_table([
             # The stand-in's Win32 records, of the functions the DLLs import: Linux only.
-            ('imported-win32-in-linux', add('linux', [rec('CheckDlgButton', ['dialog:166', 1001, 1], 1)]), None),
+            ('imported-win32-in-linux', add('linux', [rec('CheckDlgButton', ['page:174', 1001, 1], 1)]), None),
+            ('untraced-win32-on-a-dialog', add('linux', [rec('TextOutA', ['dialog:166', 1, 2, 'x', 1], 1)]), None),
+            # Orbiter.exe traces these on the host's dialogs and their controls: compared.
+            ('dialog-call-both-ways', lambda l, w: [t['trace'].insert(1, rec('CheckDlgButton', ['dialog:166', 1001, 1], 1))
+                                                    for t in (l, w)], None),
+            ('dialog-call-only-in-linux', add('linux', [rec('CheckDlgButton', ['dialog:166', 1001, 1], 1)]),
+             'trace differs at record 2 of 4/3'),
+            ('control-call-only-in-linux', add('linux', [rec('SetWindowTextA', ['dialog:166/1019', '5.0'], 1)]),
+             'trace differs at record 2 of 4/3'),
+            ('dialog-call-other-result', lambda l, w: [t['trace'].insert(1, rec('IsDlgButtonChecked', ['dialog:166', 1023], r))
+                                                       for t, r in ((l, 0), (w, 1))], 'trace differs at record 2 of 4/4'),
             ('other-call-in-linux', add('linux', [rec('GetDlgItem', ['dialog:166', 1001], 1)]),
              'trace differs at record 2 of 4/3'),
             ('imported-win32-in-windows', add('windows', [rec('TextOutA', ['hdc', 1, 2, 'x', 1], 1)]),

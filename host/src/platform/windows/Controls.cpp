@@ -75,36 +75,8 @@ BOOL WINAPI CountedBeep(UINT type) {
 
 }  // namespace
 
-// The module's import table names the functions it imports (its lookup
-// table, which the loader leaves as it is) beside the slots the loader
-// filled with their addresses.
 void HearBeeps(HMODULE module) {
-    if (!module) return;
-    BYTE *base = reinterpret_cast<BYTE *>(module);
-    const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
-    const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE) return;
-    const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!dir.VirtualAddress) return;
-    for (const IMAGE_IMPORT_DESCRIPTOR *imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress);
-         imp->Name; ++imp) {
-        if (_stricmp(reinterpret_cast<const char *>(base + imp->Name), "user32.dll") != 0 || !imp->OriginalFirstThunk)
-            continue;
-        const IMAGE_THUNK_DATA *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + imp->OriginalFirstThunk);
-        IMAGE_THUNK_DATA *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const IMAGE_IMPORT_BY_NAME *byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char *>(byName->Name), "MessageBeep") != 0) continue;
-            ULONG_PTR counted = reinterpret_cast<ULONG_PTR>(&CountedBeep);
-            if (slots->u1.Function == counted) continue;
-            DWORD was = 0;
-            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &was)) continue;
-            slots->u1.Function = counted;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, was, &was);
-        }
-    }
+    RedirectImport(module, "user32.dll", "MessageBeep", reinterpret_cast<const void *>(&CountedBeep));
 }
 
 int Beeps() { return g_beeps; }

@@ -122,6 +122,18 @@ HWND RequireDialog(hostsim::Host &host, const std::string &vessel) {
 
 }  // namespace
 
+nlohmann::json DialogTraceName(HWND h) {
+    if (!h || !IsWindow(h)) return nullptr;
+    // The dialog being made: its WM_INITDIALOG runs before CreateDialogParamA returns its handle.
+    HWND top = (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : h;
+    if (top && !g_dialogs.count(top) && !(GetWindowLongA(top, GWL_STYLE) & WS_CHILD)) Adopt(top);
+    auto it = g_dialogs.find(top);
+    if (it == g_dialogs.end()) return nullptr;
+    return top == h ? it->second.name : it->second.name + "/" + std::to_string(GetDlgCtrlID(h));
+}
+
+nlohmann::json DialogTraceLParam(UINT msg, LPARAM lp) { return TraceLParam(msg, lp); }
+
 // The last session's dialogs are forgotten, not destroyed: their modules
 // may be unloaded, and DestroyWindow would run their procedures.
 void DropWindows() {
