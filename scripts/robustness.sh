@@ -7,8 +7,12 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=()
+start=$SECONDS
 scripts/sanitize.sh || failed+=("sanitizers (scripts/sanitize.sh)")
+echo "robustness.sh: sanitizers took $((SECONDS - start)) s"
+start=$SECONDS
 scripts/fuzz.sh "${FUZZ_SECONDS:-5}" || failed+=("fuzzing (scripts/fuzz.sh)")
+echo "robustness.sh: fuzzing took $((SECONDS - start)) s"
 # With CLANG_SUITE set, the whole suite also runs in the fuzz build (clang,
 # ASan and UBSan): where the two compilers differ (a few minutes more).
 if [ -n "${CLANG_SUITE:-}" ]; then

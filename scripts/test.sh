@@ -6,11 +6,24 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 failed=()
+# Each stage's wall time, printed after it and again in a table at the end,
+# so that the log shows where a run's time goes.
+times=()
+run_start=$SECONDS
+timed() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  local took=$((SECONDS - start))
+  times+=("$(printf '%5d s  %s' "$took" "$name")")
+  echo "== $name: ${took} s"
+  return $rc
+}
 stage() {
   local name=$1
   shift
   echo "== $name"
-  if ! "$@"; then
+  if ! timed "$name" "$@"; then
     failed+=("$name")
     echo "== $name: FAILED" >&2
   fi
@@ -18,9 +31,10 @@ stage() {
 
 # Every package of every stage, in one install line.
 . scripts/lib/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${HOSTSIM_WIN_PACKAGES[@]}"
+timed "packages (apt-get)" \
+  ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${HOSTSIM_WIN_PACKAGES[@]}"
 # Without the build nothing else can run.
-if ! scripts/setup.sh; then
+if ! timed "Linux build (scripts/setup.sh)" scripts/setup.sh; then
   echo "test.sh: the build failed (scripts/setup.sh)" >&2
   exit 1
 fi
@@ -30,6 +44,9 @@ stage "Windows DLLs and Wine checks (scripts/windows.sh --test)" scripts/windows
 stage "Linux and Windows runs compared (scripts/windows-runs.sh)" scripts/windows-runs.sh
 stage "sanitizers and fuzzing (scripts/robustness.sh)" scripts/robustness.sh
 
+echo "test.sh: wall time per stage"
+printf '  %s\n' "${times[@]}"
+printf '  %5d s  in all\n' "$((SECONDS - run_start))"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test.sh: ${#failed[@]} stage(s) failed:" >&2
   printf '  %s\n' "${failed[@]}" >&2
