@@ -2,6 +2,7 @@
 // the modules' beeps.
 #include "ui/HostUi.h"
 #include "platform/windows/WinUi.h"
+#include "win32/DialogTemplate.h"
 
 #include <windows.h>
 
@@ -62,6 +63,23 @@ nlohmann::json DescribeControls(HWND dialog) {
     nlohmann::json controls = nlohmann::json::array();
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(DescribeControl(c));
     return controls;
+}
+
+nlohmann::json TemplatePlaces(HINSTANCE module, int templateId) {
+    nlohmann::json places = nlohmann::json::array();
+    HRSRC info = module ? FindResourceA(module, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5)) : nullptr;
+    HGLOBAL data = info ? LoadResource(module, info) : nullptr;
+    const void *bytes = data ? LockResource(data) : nullptr;
+    if (!bytes) return places;
+    try {
+        win32::DialogTemplate t =
+            win32::ParseDialogTemplate(static_cast<const std::uint8_t *>(bytes), SizeofResource(module, info));
+        for (const win32::DialogItemTemplate &item : t.items)
+            places.push_back({{"x", item.x}, {"y", item.y}, {"cx", item.cx}, {"cy", item.cy}});
+    } catch (const std::exception &) {
+        places = nlohmann::json::array();
+    }
+    return places;
 }
 
 namespace {

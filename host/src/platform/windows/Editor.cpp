@@ -42,6 +42,7 @@ const char *const EDITOR_CLASS = "ZelmarScenarioEditor";
 
 // A page's windows and procedure, by the record's page index.
 struct Page {
+    HINSTANCE module = nullptr;
     DLGPROC proc = nullptr;
     HWND window = nullptr;
     HWND button = nullptr;
@@ -103,6 +104,7 @@ LRESULT AddPage(const EditorPageSpec *spec) {
     std::string label = ButtonLabel(spec->btnlabel);
     if (!e.record.Admit(label)) return FALSE;
     Page page;
+    page.module = spec->hDLL;
     page.proc = spec->TabProc;
     page.templateId = spec->ResId;
     HearBeeps(spec->hDLL);
@@ -298,6 +300,13 @@ void DropEditor() { Release(true); }
 bool EditorOpen() { return g_editor.open; }
 std::string EditorVessel() { return g_editor.record.vessel; }
 win32::Window *CurrentPage() { return nullptr; }
+
+nlohmann::json PagePlaces() {
+    const Editor &e = g_editor;
+    if (!e.open || e.current < 0 || e.current >= static_cast<int>(e.pages.size()) || !IsWindow(e.pages[e.current].window))
+        return nlohmann::json::array();
+    return TemplatePlaces(e.pages[e.current].module, e.record.pages[e.current].templateId);
+}
 
 nlohmann::json SelectPage(hostsim::Host &host, const std::string &label) {
     Bind(host);

@@ -147,6 +147,13 @@ void CloseWindows() {
 win32::Window *DialogOf(const std::string &) { return nullptr; }
 bool DialogOpen(const std::string &vessel) { return NewestOf(vessel) != nullptr; }
 
+nlohmann::json DialogPlaces(const std::string &vessel) {
+    HWND d = NewestOf(vessel);
+    if (!d) return nlohmann::json::array();
+    const Opened &o = g_dialogs[d];
+    return TemplatePlaces(o.module, o.templateId);
+}
+
 nlohmann::json ShowDialog(hostsim::Host &host, const std::string &vessel) {
     Bind(host);
     if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");

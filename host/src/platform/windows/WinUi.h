@@ -21,6 +21,12 @@ nlohmann::json DescribeControl(HWND c);
 // Every child control of a dialog in creation order (the template's).
 nlohmann::json DescribeControls(HWND dialog);
 
+// Where each control of the module's dialog template stands, in dialog
+// units: {x, y, cx, cy} an item, in template order (the order of the
+// dialog's children and so of its listing); empty when the template cannot
+// be read.
+nlohmann::json TemplatePlaces(HINSTANCE module, int templateId);
+
 // From now on the module's calls of MessageBeep are counted (Beeps) before
 // they reach user32: its import of MessageBeep is pointed at the host's
 // counter. Calling it again for a module is harmless.
