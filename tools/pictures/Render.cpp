@@ -538,6 +538,18 @@ void AddLine(std::vector<Disc> &discs, int w, int h, double x0, double y0, doubl
     }
 }
 
+// Where a test of the columns' values changes its answer: the columns'
+// values run one way (each a monotonic function of its column: see Render),
+// and so does any test that compares them, after one sum, with a number;
+// 0 < split <= size, the columns before split answering as the first.
+template <class Test>
+int Split(const std::vector<double> &columns, Test test) {
+    const bool first = test(columns[0]);
+    return static_cast<int>(std::partition_point(columns.begin() + 1, columns.end(),
+                                                 [&](double c) { return test(c) == first; }) -
+                            columns.begin());
+}
+
 // For each band of `rows` sample rows, the indices of the things (with
 // their sample rows y0 to y1) that reach into it, in their order.
 struct Bins {
@@ -660,7 +672,9 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
     // What the sky and ground need of each column: a pixel's ray meets
     // y = groundY where its height (ortho: the ray's origin; perspective:
     // its direction) says, the column's part and the row's part summed in
-    // the order of the whole vector sum.
+    // the order of the whole vector sum. The column's part is a monotonic
+    // function of x (each step of it is), so along a row the ground starts
+    // or ends at one column (Split).
     std::vector<double> columnY(static_cast<std::size_t>(W));
     for (int x = 0; x < W; ++x) {
         if (cam.ortho) {
@@ -703,10 +717,10 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
                 const double groundY = scene.groundY, fy = cam.f.y;
                 if (fy < -1e-9 && std::fabs(groundY) + columnReach + std::fabs(rowY) < 1e299) {
                     // Looking down, every depth a number: the ground everywhere.
-                    for (int x = 0; x < W; ++x) {
-                        key[x] = columnY[x] + rowY < groundY ? kUnder : kLater;
-                        colour[x] = groundColour;
-                    }
+                    const int split = Split(columnY, [&](double c) { return c + rowY < groundY; });
+                    std::fill(key, key + split, columnY[0] + rowY < groundY ? kUnder : kLater);
+                    std::fill(key + split, key + W, columnY[0] + rowY < groundY ? kLater : kUnder);
+                    std::fill(colour, colour + W, groundColour);
                 } else if (fy < -1e-9) {
                     for (int x = 0; x < W; ++x) {
                         const double oy = columnY[x] + rowY;
@@ -727,13 +741,15 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
                 b.rowY[y - b.y0] = rowY;
                 if (cam.eye.y < scene.groundY) {
                     for (int x = 0; x < W; ++x) key[x] = kUnder, colour[x] = groundColour;
-                } else if (ground.height < 0) {
+                } else if (ground.height < 0 && columnReach < inf) {
                     // The eye above the ground: it is seen below the horizon.
-                    for (int x = 0; x < W; ++x) {
-                        const bool seen = columnY[x] - rowY < -1e-12;
-                        key[x] = seen ? kLater : kSkyKey;
-                        colour[x] = seen ? groundColour : sky;
-                    }
+                    auto seen = [&](double c) { return c - rowY < -1e-12; };
+                    const int split = Split(columnY, seen);
+                    const bool left = seen(columnY[0]);
+                    std::fill(key, key + split, left ? kLater : kSkyKey);
+                    std::fill(colour, colour + split, left ? groundColour : sky);
+                    std::fill(key + split, key + W, left ? kSkyKey : kLater);
+                    std::fill(colour + split, colour + W, left ? sky : groundColour);
                 } else {
                     // The eye at the ground's height (or a height that is
                     // not a number): each depth as it comes.
