@@ -184,9 +184,14 @@ for arch in $archs; do
   done
 done
 # And the comparison sees a change only the DLLs have: the first random
-# sequence again, with one constant of the mobile tower's x86 DLL changed.
-if [ "$seeds" -ge 1 ] && [[ " $archs " = *" x86 "* ]]; then
-  HOSTSIM_WIN_ARCH=x86 ZELMAR_WINE_PREFIX=$prefix_x86 windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md \
-    "$imports" "$runs/random-1" Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+# sequence again, with one constant of the mobile tower's DLL changed.
+if [ "$seeds" -ge 1 ]; then
+  for arch in $archs; do
+    case_dir=$runs/random-1
+    [ "$arch" = x64 ] && case_dir=$runs/x64-random-1
+    p=prefix_$arch
+    HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=${!p} windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md \
+      "$imports" "$case_dir" Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+  done
 fi
 exit $status
