@@ -122,8 +122,8 @@ HeldEarth g_heldEarth;
 
 bool SameBits(const VECTOR3 &a, const VECTOR3 &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Re^T (glob - Earth): a global point in the (non-rotating-origin) planet
-// frame at the clock's date.
+// Re^T (glob - Earth): a global point in planet coordinates at the clock's
+// date.
 VECTOR3 PlanetVector(const VECTOR3 &glob) {
     HeldEarth &h = g_heldEarth;
     if (!h.held) {
