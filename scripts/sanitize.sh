@@ -13,7 +13,8 @@ dir=build-asan
 # or an out-of-range value converted to an integer): named here, so that such a
 # conversion fails the suite.
 flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize \
+# The benchmarks are not run here: not built either.
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize -DZELMAR_BENCH=OFF \
   -DCMAKE_C_FLAGS_SANITIZE="$flags" -DCMAKE_CXX_FLAGS_SANITIZE="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" >/dev/null
