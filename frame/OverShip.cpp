@@ -28,12 +28,40 @@ double OverShip::QueryReal(int) { return 0.0; }
 VECTOR3 OverShip::QueryVector(int) { return _V(0, 0, 0); }
 void OverShip::CloseControls() {}
 
-OverShip *FamilyInterfaceOf(OBJHANDLE hObj) {
+namespace {
+
+// The interface of the vessel behind hObj when it has a dynamic type to
+// test, or null.
+VESSEL2 *TypedInterfaceOf(OBJHANDLE hObj) {
     // The host's interface lookup dereferences the handle unchecked, so a
     // handle kept from earlier is tested for life first.
     if (!hObj || !oapiIsVessel(hObj)) return 0;
     VESSEL *v = oapiGetVesselInterface(hObj);
     // Only VESSEL2 and later have a dynamic type to test.
     if (!v || v->Version() < 1) return 0;
-    return dynamic_cast<OverShip *>(static_cast<VESSEL2 *>(v));
+    return static_cast<VESSEL2 *>(v);
+}
+
+}  // namespace
+
+OverShip *FamilyInterfaceOf(OBJHANDLE hObj) {
+    VESSEL2 *v = TypedInterfaceOf(hObj);
+    return v ? dynamic_cast<OverShip *>(v) : 0;
+}
+
+OverShip *FamilyLink::Of(OBJHANDLE hObj) {
+    VESSEL2 *v = TypedInterfaceOf(hObj);
+    if (!v) return 0;
+    if (hObj != handle || v != vessel) {
+        handle = hObj;
+        vessel = v;
+        family = dynamic_cast<OverShip *>(v);
+    }
+    return family;
+}
+
+void FamilyLink::Forget() {
+    handle = 0;
+    vessel = 0;
+    family = 0;
 }

@@ -48,4 +48,22 @@ protected:
 // kind may carry a name or a place that a family vessel expects).
 OverShip *FamilyInterfaceOf(OBJHANDLE hObj);
 
+// FamilyInterfaceOf for a vessel asked again and again (a parent told of
+// every step's position): the same host calls and the same answer, but the
+// type test (a dynamic_cast, which across two modules compares class names)
+// is made once for a handle and the interface the host gives for it, and
+// again only when either differs. The owner calls Forget when the vessel
+// may have gone and another taken its handle, e.g. when its attachment no
+// longer holds it.
+class FamilyLink {
+public:
+    OverShip *Of(OBJHANDLE hObj);
+    void Forget();
+
+private:
+    OBJHANDLE handle = 0;
+    VESSEL *vessel = 0;
+    OverShip *family = 0;
+};
+
 #endif

@@ -118,7 +118,7 @@ void ZelmarGRVKtower2::CommandEx(int smooth, unsigned code) {
     if (smooth) return;
     rail.Place();
     // The call may come between steps, after the parent has let the tower go.
-    if (hParent && GetAttachmentStatus(attParent) != hParent) hParent = 0;
+    if (hParent && GetAttachmentStatus(attParent) != hParent) ForgetParent();
     ReportPosition();
     NotifyParent(TWC_RAIL_STOPPED);
 }
@@ -126,7 +126,7 @@ void ZelmarGRVKtower2::CommandEx(int smooth, unsigned code) {
 void ZelmarGRVKtower2::FindParent() {
     if (hParent) {
         if (GetAttachmentStatus(attParent) == hParent) return;
-        hParent = 0;
+        ForgetParent();
     }
     hParent = GetAttachmentStatus(attParent);
     // reportedPos stays: the position may still change on this step, and
@@ -137,9 +137,14 @@ void ZelmarGRVKtower2::FindParent() {
 void ZelmarGRVKtower2::NotifyParent(unsigned code) {
     // Looked up for every notice: the parent's handler may itself change
     // what exists.
-    if (OverShip *parent = FamilyInterfaceOf(hParent)) parent->Command(static_cast<int>(code));
+    if (OverShip *parent = parentLink.Of(hParent)) parent->Command(static_cast<int>(code));
+}
+
+void ZelmarGRVKtower2::ForgetParent() {
+    hParent = 0;
+    parentLink.Forget();
 }
 
 void ZelmarGRVKtower2::ReportPosition() {
-    if (OverShip *parent = FamilyInterfaceOf(hParent)) parent->CommandValue(TWV_RAIL_POSITION, rail.railPos);
+    if (OverShip *parent = parentLink.Of(hParent)) parent->CommandValue(TWV_RAIL_POSITION, rail.railPos);
 }

@@ -46,12 +46,14 @@ private:
     // Forgets a parent the tower no longer hangs from, and adopts (and tells
     // the position to) the vessel it hangs from now, if it has no parent.
     void FindParent();
+    void ForgetParent();
     void NotifyParent(unsigned code);
     void ReportPosition();
 
     ATTACHMENTHANDLE attParent;  // "TWR1"
     RailDrive rail;
     OBJHANDLE hParent;           // null until found
+    FamilyLink parentLink;       // hParent's operations, forgotten with it
     Platforms platforms;
     MGROUP_ROTATE *platformParts[RIG_ROWS];  // owned
     UINT animPlatforms;

@@ -5,45 +5,72 @@
 # scenario and the log (windows/orbiter-exe/compare-runs.py, with the
 # accepted differences of docs/windows-runs.md).
 #
-#   scripts/windows-runs.sh [--seeds N]
+#   scripts/windows-runs.sh [--seeds N] [--arch x86|x64|both]
+#
+# Each case runs in both Windows editions (default both): the 32-bit
+# Orbiter.exe with the win32 zip's DLLs, and the 64-bit one under wine64 with
+# the win64 zip's (HOSTSIM_WIN_ARCH=x64); each is compared with the one
+# Linux run of the case (the x64 case folders are named x64-CASE).
 #
 # The cases: every shipped scenario (Scenarios/) run for 620 s, the shipped
-# hostsim scripts, every simulator fixture (tests/fixtures/simulator) and
-# tower fixture (tests/integration/fixtures) run for 60 s, the scenarios of
+# hostsim scripts, the HUD script (tests/fixtures/hud, whose hud listings
+# windows/orbiter-exe/hud-check.py checks too), a script that works every
+# control of the scenario editor's pages, the guide's walk-through
+# (docs/guide.md), every simulator fixture
+# (tests/fixtures/simulator) and tower fixture (tests/integration/fixtures)
+# run for 60 s, the scenarios of
 # edge numbers (tests/fixtures/numbers) run for 5 s, and N (default
 # 4) random sequences of family commands to the platforms and the rail
-# (fixed seeds, the same on every machine). One Wine prefix serves the run.
+# (fixed seeds, the same on every machine). One Wine prefix an edition serves the run.
 # Needs the Linux build (build/root) and the release zip (dist/).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 seeds=4
-[ "${1:-}" = --seeds ] && { seeds=$2; shift 2; }
+archs="x86 x64"
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seeds) seeds=$2; shift 2 ;;
+    --arch) case $2 in both) archs="x86 x64" ;; x86|x64) archs=$2 ;; *) echo "--arch x86|x64|both" >&2; exit 2 ;; esac; shift 2 ;;
+    *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+  esac
+done
 [ -x build/root/hostsim ] || scripts/setup.sh
 
 runs=build-orbiter-exe/runs
 rm -rf "$runs"
 mkdir -p "$runs"
-export ZELMAR_WINE_PREFIX=$here/$runs/wine-prefix
 # A scenario without a date starts at the clock's: the same moment for both runs.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1742512200}
-windows/tests/wine-run.sh --init "$ZELMAR_WINE_PREFIX"
-trap 'windows/tests/wine-run.sh --stop "$ZELMAR_WINE_PREFIX"' EXIT
+# One Wine prefix an edition: 32-bit, and 64-bit (wine64) for x64.
+prefix_x86=$here/$runs/wine-prefix
+prefix_x64=$here/$runs/wine-prefix-x64
+trap 'for a in $archs; do p=prefix_$a; windows/tests/wine-run.sh --stop "${!p}"; done' EXIT
 
-# The first run builds what is missing and lays out the Windows root.
-scripts/hostsim-win.sh --version >/dev/null
-root=build-orbiter-exe/root
-# The DLLs run are the release zip's bytes.
-zip_file=$(ls dist/ZelmarGRVK-*-win32.zip | head -n 1)
-for dll in ZelmarGRVKtower ZelmarGRVKtower2; do
-  unzip -p "$zip_file" "Modules/$dll.dll" | cmp -s - "$root/Modules/$dll.dll" \
-    || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; exit 1; }
-done
-# The Win32 functions the DLLs import (the stand-in traces its own of them).
+. scripts/lib/release.sh
 imports=$runs/win32-imports.txt
-for dll in "$root"/Modules/*.dll; do
-  llvm-readobj-14 --coff-imports "$dll" | awk '/Name: /{lib=tolower($2)} /Symbol: /{if (lib != "orbiter.exe" && lib != "msvcrt.dll") print $2}'
-done | sort -u >"$imports"
+for arch in $archs; do
+  case $arch in
+    x86) p=$prefix_x86 init=--init root=build-orbiter-exe/root target=win32 ;;
+    x64) p=$prefix_x64 init=--init64 root=build-orbiter-exe-x64/root target=win64 ;;
+  esac
+  windows/tests/wine-run.sh "$init" "$p"
+  # The first run builds what is missing or out of date (the release zip
+  # too) and lays out the Windows root; the others build and check nothing.
+  HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=$p scripts/hostsim-win.sh --version >/dev/null
+  # The DLLs run are the release zip's bytes.
+  zip_file=$(release_zip $target)
+  for dll in ZelmarGRVKtower ZelmarGRVKtower2; do
+    unzip -p "$zip_file" "Modules/$dll.dll" | cmp -s - "$root/Modules/$dll.dll" \
+      || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; exit 1; }
+  done
+  # The Win32 functions the DLLs import (the stand-in traces its own of them).
+  for dll in "$root"/Modules/*.dll; do
+    llvm-readobj-14 --coff-imports "$dll" | awk '/Name: /{lib=tolower($2)} /Symbol: /{if (lib != "orbiter.exe" && lib != "msvcrt.dll") print $2}'
+  done >>"$imports.all"
+done
+sort -u "$imports.all" >"$imports"
+export ZELMAR_HOSTSIM_WIN_READY=1
 
 # case NAME ARGS...: the same arguments both ways, outputs in the case's folder.
 cases=()
@@ -55,11 +82,22 @@ case_run() {
   build/root/hostsim "$@" --save "$dir/linux/saved.scn" --trace "$dir/linux/trace.jsonl" \
     --log "$dir/linux/log.txt" >"$dir/linux/out.txt" 2>&1
   echo $? >"$dir/linux/rc"
-  scripts/hostsim-win.sh "$@" --save "$dir/windows/saved.scn" --trace "$dir/windows/trace.jsonl" \
-    --log "$dir/windows/log.txt" >"$dir/windows/out.txt" 2>&1
-  echo $? >"$dir/windows/rc"
+  local arch win p
+  for arch in $archs; do
+    # x64: the Linux run is the same; the Windows run has a case folder of its own.
+    win=$dir
+    if [ "$arch" = x64 ]; then
+      win=$runs/x64-$name
+      mkdir -p "$win/windows"
+      ln -sfn "../$name/linux" "$win/linux"
+    fi
+    p=prefix_$arch
+    HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=${!p} scripts/hostsim-win.sh "$@" --save "$win/windows/saved.scn" \
+      --trace "$win/windows/trace.jsonl" --log "$win/windows/log.txt" >"$win/windows/out.txt" 2>&1
+    echo $? >"$win/windows/rc"
+    cases+=("$win")
+  done
   set -e
-  cases+=("$dir")
 }
 
 for scn in Scenarios/*/*.scn; do
@@ -68,12 +106,22 @@ for scn in Scenarios/*/*.scn; do
 done
 for script in Scenarios/*/*.hsim; do
   n=${script#Scenarios/}; n=${n%.hsim}
-  # The HUD and the scenario editor are not in the Windows build yet: the
-  # script runs up to its first hud command.
-  cut=$runs/script-${n//\//-}.hsim
-  awk '/^[[:space:]]*hud[[:space:]]/{exit} {print}' "$script" >"$cut"
-  case_run "script-${n//\//-}" "$n" --script "$here/$cut"
+  case_run "script-${n//\//-}" "$n" --script "$n"
 done
+# Every control of the scenario editor's pages, each way a user works it.
+case_run script-editor-pages Zelmar/Demo --script "$here/windows/orbiter-exe/editor-pages.hsim"
+# The HUD hint both ways, through the HDC and (--no-dc) through the Sketchpad,
+# with the MFD switch around it.
+case_run hud "$here/tests/fixtures/hud/Hud.scn" --script "$here/tests/fixtures/hud/Hud.hsim"
+# The guide's walk-through (docs/guide.md): its scenario and script as the
+# guide writes them (its blocks marked file=MyPad.scn and file=MyPad.hsim).
+guide=$runs/guide
+mkdir -p "$guide"
+for f in MyPad.scn MyPad.hsim; do
+  awk -v f="$f" '$0 ~ "^```[a-z]* file=" f "$" {on = 1; next} on && /^```/ {on = 0} on' docs/guide.md >"$guide/$f"
+  [ -s "$guide/$f" ] || { echo "FAIL docs/guide.md has no block file=$f"; exit 1; }
+done
+case_run guide-walk-through "$here/$guide/MyPad.scn" --script "$here/$guide/MyPad.hsim"
 for scn in tests/fixtures/simulator/*.scn tests/integration/fixtures/*.scn; do
   n=$(basename "$scn" .scn)
   case_run "fixture-${n// /-}" "$here/$scn" -c 'run 60'
@@ -103,4 +151,38 @@ for seed in $(seq 1 "$seeds"); do
   case_run "random-$seed" Zelmar/Demo --script "$here/$seq_file"
 done
 
-python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}"
+# Every family operation on both towers, the queries among them: QueryVector,
+# the one that returns a structure, is called in the Visual C++ way there.
+case_run family-operations Zelmar/Demo -c 'family Pad39A QueryVector 0' -c 'family Pad39A_t2 QueryVector 0' \
+  -c 'family Pad39A QueryInt 1' -c 'family Pad39A_t2 QueryReal 1' -c 'family Pad39A CommandPairA 1 2' \
+  -c 'family Pad39A CommandPairB 1 2' -c 'family Pad39A CommandVector 1 1 2 3' -c 'family Pad39A CommandValue 1 0.5' \
+  -c 'family Pad39A_t2 CommandEx 1 12' -c 'family Pad39A Command 1' -c 'run 30' -c 'family Pad39A CloseControls' \
+  -c 'family Pad39A_t2 QueryVector 3' -c 'run 30'
+
+status=0
+python3 windows/orbiter-exe/compare-runs.py docs/windows-runs.md "$imports" "${cases[@]}" || status=1
+# What the hud listings say both ways, and the pixels the DLLs drew.
+for arch in $archs; do
+  win=$runs/
+  [ "$arch" = x64 ] && win=$runs/x64-
+  python3 windows/orbiter-exe/hud-check.py "$runs/hud/linux/out.txt" "${win}hud/windows/out.txt" || status=1
+  # The editor and page listings of the real pages are the stand-in's, key
+  # for key, and the family queries answer the same (the JSON lines of the
+  # runs' output).
+  for c in script-editor-pages family-operations; do
+    if ! diff <(grep '^{' "$runs/$c/linux/out.txt") <(grep '^{' "${win}$c/windows/out.txt") >"$runs/$c-listings-$arch.diff"; then
+      echo "FAIL the listings of $c differ ($arch; Linux <, Windows >):"
+      head -c 2000 "$runs/$c-listings-$arch.diff"
+      status=1
+    else
+      echo "ok listings of $c, $arch ($(grep -c '^{' "$runs/$c/linux/out.txt") lines equal)"
+    fi
+  done
+done
+# And the comparison sees a change only the DLLs have: the first random
+# sequence again, with one constant of the mobile tower's x86 DLL changed.
+if [ "$seeds" -ge 1 ] && [[ " $archs " = *" x86 "* ]]; then
+  HOSTSIM_WIN_ARCH=x86 ZELMAR_WINE_PREFIX=$prefix_x86 windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md \
+    "$imports" "$runs/random-1" Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+fi
+exit $status

@@ -32,12 +32,13 @@ for a in "$@"; do
 done
 
 . scripts/lib/packages.sh
+. scripts/lib/release.sh
 ensure_packages "${WINDOWS_PACKAGES[@]}"
 
 [ -x build/root/hostsim ] && [ -d build/root/Meshes/Zelmar ] || scripts/setup.sh
 
 jobs=$(nproc)
-version=$(sed -n 's/.*VALUE "ProductVersion", "\([0-9.]*\)".*/\1/p' resources/ZelmarGRVKtower.rc)
+version=$(release_version)
 [ -n "$version" ] || { echo "no ProductVersion in resources/ZelmarGRVKtower.rc" >&2; exit 1; }
 
 # build_zip TARGET: builds (and with --test checks) one target, win32 or
@@ -48,11 +49,10 @@ build_zip() {
     win32) toolchain=cmake/toolchains/i686-pc-windows-msvc.cmake ;;
     win64) toolchain=cmake/toolchains/x86_64-pc-windows-msvc.cmake ;;
   esac
+  dir=$(release_build_dir "$target")
   if [ -n "${ORBITER_SDK_DIR:-}" ]; then
-    dir=build-$target-sdk
     sdk=(-DORBITER_SDK_DIR="$(realpath "$ORBITER_SDK_DIR")")
   else
-    dir=build-$target
     sdk=(-DORBITER_SDK_DIR=)
   fi
   cmake -S . -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release "${sdk[@]}" >/dev/null
@@ -63,12 +63,8 @@ build_zip() {
 
   local stage=$dir/stage
   rm -rf "$stage"
-  cmake --install "$dir" --prefix "$stage" >/dev/null
-  find "$stage/Scenarios" -type f ! -name '*.scn' -delete
-  # How hostsim speaks of the towers is hostsim's: the simulator never reads it.
-  find "$stage/Config" -type f -name '*.describe' -delete
-  mkdir -p "$stage/Meshes/Zelmar" "$stage/Doc/ZelmarGRVK"
-  cp build/root/Meshes/Zelmar/*.msh "$stage/Meshes/Zelmar/"
+  release_stage "$target" "$stage"
+  mkdir -p "$stage/Doc/ZelmarGRVK"
   # The manual (HTML with its pictures), the readme and the licence, with the
   # CRLF line ends of the player's system.
   scripts/manual.sh "$stage/Doc/ZelmarGRVK" build/manual-pictures
@@ -76,7 +72,8 @@ build_zip() {
   sed 's/$/\r/' docs/ZelmarGRVK.txt >"$stage/Doc/ZelmarGRVK.txt"
   sed 's/$/\r/' LICENSE >"$stage/Doc/ZelmarGRVK/LICENSE.txt"
   mkdir -p dist
-  local zip_file=dist/ZelmarGRVK-$version-$target.zip listing f
+  local zip_file listing f
+  zip_file=$(release_zip "$target")
   rm -f "$zip_file"
   (cd "$stage" && zip -q -r -X "../../$zip_file" Modules Config Meshes Scenarios Doc)
   echo "Release: $zip_file"

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
+#include <memory>
 #include <stdexcept>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,12 @@
 // InitModule (or opcDLLInit).
 int Date2Int(char *date);
 void InitLib(HINSTANCE hModule);
+
+namespace host {
+namespace world {
+struct MeshData;
+}
+}  // namespace host
 
 namespace hostsim {
 
@@ -112,6 +119,12 @@ public:
     // keeps its id), 0 for a bad handle: what the vessel interface, which
     // has no such call, cannot tell a tool.
     UINT AnimationCount(OBJHANDLE hVessel) const;
+    // The mesh in the vessel's mesh slot `index` (Describe's "meshes"
+    // entry of that index) as the host read it from its file (world/Mesh.h),
+    // shared and never changed: a tool draws what the host loaded without
+    // reading the file again. Null for a bad handle, an index past the
+    // vessel's meshes, an empty slot or a mesh that did not load.
+    std::shared_ptr<const host::world::MeshData> MeshOf(OBJHANDLE hVessel, UINT index) const;
     // Creates a vessel at run time as oapiCreateVesselEx does (not traced).
     // Returns null (and logs why) when it cannot.
     OBJHANDLE CreateVessel(const std::string &name, const std::string &className,

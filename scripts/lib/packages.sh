@@ -19,8 +19,8 @@ BUILD_PACKAGES=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-d
 WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 fonts-wine fonts-dejavu-core zip unzip
                   python3-markdown libwine-dev:amd64 wine64)
 # HOSTSIM_WIN_PACKAGES: Orbiter.exe, the stand-in host built with MinGW, run
-# under Wine (scripts/hostsim-win.sh, scripts/windows-runs.sh).
-HOSTSIM_WIN_PACKAGES=(g++-mingw-w64-i686-posix llvm-14 python3 wine wine32:i386 unzip)
+# under Wine (scripts/hostsim-win.sh, scripts/windows-runs.sh), 32-bit and 64-bit.
+HOSTSIM_WIN_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 python3 wine wine32:i386 wine64 unzip)
 
 # The command line that installs the missing ones of PKG... ("" if none).
 install_command() {

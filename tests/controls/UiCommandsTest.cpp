@@ -168,8 +168,11 @@ TEST_F(UiCommands, MfdsSwitchedOffAtTheHudAndRestoredAtTheFocusLoss) {
     std::vector<json> out = Run({"mfd", "hud 1024 768", "mfd", "focus Pad39B", "mfd"});
     ASSERT_EQ(out.size(), 4u);
     json on = {{"left", {{"mode", 1}, {"name", "Orbit"}}}, {"right", {{"mode", 3}, {"name", "Map"}}}};
+    json off = {{"left", {{"mode", 0}, {"name", "None"}}}, {"right", {{"mode", 0}, {"name", "None"}}}};
     EXPECT_EQ(out[0], on);
-    EXPECT_EQ(out[2], (json{{"left", {{"mode", 0}, {"name", "None"}}}, {"right", {{"mode", 0}, {"name", "None"}}}}));
+    // The listing names the switch the drawing made.
+    EXPECT_EQ(out[1]["mfds"], (json{{"before", on}, {"after", off}}));
+    EXPECT_EQ(out[2], off);
     EXPECT_EQ(out[3], on);
     std::vector<json> opens = Calls("oapiOpenMFD");
     ASSERT_EQ(opens.size(), 4u);

@@ -4,6 +4,7 @@
 #include "Host.h"
 #include "session/context.h"
 #include "world/Frames.h"
+#include "world/Mesh.h"
 #include "world/Sun.h"
 
 #include <gtest/gtest.h>
@@ -420,6 +421,34 @@ TEST_F(World, ParentComponentMustBeOfTheSameVesselAndAnimation) {
     EXPECT_EQ(b->AddAnimationComponent(bAnim, 0, 1, &rot, ha), nullptr);  // stale handle
 }
 
+// A tool draws the meshes the host loaded: each slot gives the very mesh it
+// holds (two slots of one file, the same parse), and nothing for a slot
+// without one.
+TEST_F(World, MeshOfGivesEachSlotsLoadedMesh) {
+    Load(60000, Probe("A", 0, 0, 0));
+    VESSEL *a = V("A");
+    MESHHANDLE hinge = oapiLoadMeshGlobal("HostTest\\Hinge");
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_EQ(a->AddMesh(hinge), 0u);
+    EXPECT_EQ(a->AddMesh("HostTest\\NoSuchMesh"), 1u);  // not loaded
+    EXPECT_EQ(a->InsertMesh(hinge, 3), 3u);               // slot 2 stays empty
+    const OBJHANDLE ha = a->GetHandle();
+    const auto meshes = h.Describe("A")["meshes"];
+    ASSERT_EQ(meshes.size(), 4u);
+    const auto first = h.MeshOf(ha, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->groups.size(), meshes[0]["groups"].get<std::size_t>());
+    EXPECT_EQ(h.MeshOf(ha, 3), first);  // the same file, parsed once
+    const struct {
+        OBJHANDLE vessel;
+        UINT index;
+    } none[] = {{ha, 1}, {ha, 2}, {ha, 4}, {ha, (UINT)-1}, {nullptr, 0}, {h.FindVessel("nobody"), 0}};
+    for (const auto &c : none) EXPECT_EQ(h.MeshOf(c.vessel, c.index), nullptr) << c.index;
+    EXPECT_TRUE(a->DelMesh(0));
+    EXPECT_EQ(h.MeshOf(ha, 0), nullptr);  // the slot is empty now
+    EXPECT_EQ(h.MeshOf(ha, 3), first);
+}
+
 TEST_F(World, DeletedMeshesAndComponentsLeaveNoHandleBehind) {
     Load(60000, Probe("A", 0, 0, 0));
     VESSEL *a = V("A");
@@ -794,4 +823,125 @@ TEST_F(World, TakeChangesTellsWhatChangedAndNothingElse) {
     EXPECT_EQ(list.created, (std::vector<std::string>{"N", "M"}));
     EXPECT_EQ(list.deleted, (std::vector<std::string>{"B", "M"}));
     EXPECT_EQ(list.vessels, (std::vector<OBJHANDLE>{h.FindVessel("N")})) << "the live ones only";
+}
+
+// A landed vessel that hangs from nothing takes global points to its frame
+// through the planet frame, not through its global pose: the two must agree
+// but for the last bits, at any place, stance and date, and after each way
+// of moving the vessel (its surface point is kept from call to call).
+TEST_F(World, ALandedVesselsFrameAgreesWithItsGlobalPose) {
+    Load(60000, Probe("P", -80.6, 28.6, 90) + Probe("Q", 170, -65, 300) + Probe("R", 0, 89.9, 0) + Probe("C", 0, 0, 0));
+    VESSEL *c = V("C");
+    ATTACHMENTHANDLE up = c->GetAttachmentHandle(true, 0);
+    // local = rot^T (glob - pos) of the vessel's global pose, to within the
+    // rounding of the global coordinates (the Earth is 1.5e11 m from the
+    // Sun, the origin: 3e-5 m a unit in the last place).
+    auto agrees = [&](VESSEL *v, const std::string &when) {
+        VECTOR3 pos, earth, sun;
+        MATRIX3 rot;
+        v->GetGlobalPos(pos);
+        v->GetRotationMatrix(rot);
+        oapiGetGlobalPos(oapiGetObjectByName(const_cast<char *>("Earth")), &earth);
+        oapiGetGlobalPos(oapiGetObjectByName(const_cast<char *>("Sun")), &sun);
+        for (const VECTOR3 &g : {sun, earth, pos, pos + _V(120.0, -35.0, 7.5), earth + _V(0, 7e6, 0)}) {
+            VECTOR3 local, expected = tmul(rot, g - pos);
+            v->Global2Local(g, local);
+            double tol = 1e-15 * (length(g) + length(pos));
+            EXPECT_LE(length(local - expected), tol) << v->GetName() << " " << when;
+        }
+    };
+    const struct {
+        const char *what;
+        const char *vessel;
+        std::function<void()> move;
+    } movers[] = {
+        {"as loaded", "P", [] {}},
+        {"time", "P", [&] { h.Step(3600.0); }},
+        {"its state set", "Q",
+         [&] {
+             VESSELSTATUS2 st{};
+             st.version = 2;
+             V("Q")->GetStatusEx(&st);
+             st.surf_lng -= 0.5;
+             st.surf_lat += 0.25;
+             V("Q")->DefSetStateEx(&st);
+         }},
+        {"its touchdown points", "R",
+         [&] {
+             TOUCHDOWNVTX td[3] = {{_V(0, -30, 10), 1e7, 1e5, 1, 1}, {_V(-10, -29, -10), 1e7, 1e5, 1, 1},
+                                   {_V(10, -31, -10), 1e7, 1e5, 1, 1}};
+             V("R")->SetTouchdownPoints(td, 3);
+         }},
+        {"hung from a parent", "C",
+         [&] {
+             ASSERT_TRUE(V("P")->AttachChild(c->GetHandle(), V("P")->GetAttachmentHandle(false, 0), up));
+             V("P")->SetAttachmentParams(V("P")->GetAttachmentHandle(false, 0), _V(0, 40, 300), _V(0, -1, 0),
+                                         _V(0, 0, 1));
+         }},
+        {"let go where it hung", "C", [&] { ASSERT_TRUE(V("P")->DetachChild(V("P")->GetAttachmentHandle(false, 0))); }},
+        {"a day later", "C", [&] { h.Step(86400.0); }},
+    };
+    // The vessel's origin where its surface coordinates put it, in its own
+    // frame: zero to within the rounding of the global coordinates.
+    auto standsWhereItIs = [&](VESSEL *v, const std::string &when) {
+        double lng, lat, radius;
+        ASSERT_NE(v->GetEquPos(lng, lat, radius), nullptr);
+        VECTOR3 earth, local;
+        MATRIX3 re;
+        oapiGetGlobalPos(oapiGetObjectByName(const_cast<char *>("Earth")), &earth);
+        oapiGetRotationMatrix(oapiGetObjectByName(const_cast<char *>("Earth")), &re);
+        VECTOR3 origin = earth + mul(re, host::world::SurfaceUp(lng, lat) * radius);
+        v->Global2Local(origin, local);
+        EXPECT_LE(length(local), 2e-15 * length(origin)) << v->GetName() << " " << when;
+    };
+    for (const auto &m : movers) {
+        VESSEL *v = V(m.vessel);
+        VECTOR3 before;
+        v->Global2Local(_V(0, 0, 0), before);
+        m.move();
+        for (const char *name : {"P", "Q", "R", "C"}) {
+            agrees(V(name), m.what);
+            if (V(name)->GroundContact()) standsWhereItIs(V(name), m.what);
+        }
+        VECTOR3 after;
+        v->Global2Local(_V(0, 0, 0), after);
+        EXPECT_FALSE(after.x == before.x && after.y == before.y && after.z == before.z && std::string(m.what) != "as loaded")
+            << m.vessel << " did not move when " << m.what;
+    }
+}
+
+// A step holds the Earth for its length and keeps the last point it took to
+// the planet frame: what module code is answered in a step, for any points
+// in any order and from any vessel, is what the same call answers after it,
+// bit for bit.
+TEST_F(World, FramesInAStepAnswerAsTheSameCallsAfterIt) {
+    std::string ships;
+    const double places[][3] = {{-80.6, 28.6, 90}, {12.5, -40.25, 10}, {170, 65, 300}};
+    for (int i = 0; i < 3; ++i) {
+        std::string block = Probe(("F" + std::to_string(i)).c_str(), places[i][0], places[i][1], places[i][2]);
+        ships += block.insert(block.rfind("END"), "  TESTKEY frames\n");
+    }
+    Load(60000.25, ships);
+    std::stringstream trace;
+    for (int step = 0; step < 3; ++step) {
+        trace.str("");
+        h.SetTraceStream(&trace);
+        h.Step(1.0);
+        h.SetTraceStream(nullptr);
+        int seen = 0;
+        std::istringstream lines(trace.str());
+        for (std::string line; std::getline(lines, line);) {
+            nlohmann::json r = nlohmann::json::parse(line);
+            if (r["call"] != "Global2Local") continue;
+            ++seen;
+            const nlohmann::json &g = r["args"][0], &ret = r["ret"];
+            VECTOR3 local;
+            V(r["vessel"].get<std::string>().c_str())
+                ->Global2Local(_V(g[0].get<double>(), g[1].get<double>(), g[2].get<double>()), local);
+            EXPECT_EQ(local.x, ret[0].get<double>()) << line;
+            EXPECT_EQ(local.y, ret[1].get<double>()) << line;
+            EXPECT_EQ(local.z, ret[2].get<double>()) << line;
+        }
+        EXPECT_EQ(seen, 15) << "step " << step;
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -155,3 +156,43 @@ TEST(ModuleDate, BothModulesGiveTheReleaseDate) {
 }
 
 }  // namespace
+
+// A family link answers as FamilyInterfaceOf, with the same host calls, for
+// any sequence of vessels: a tower, the same tower again, another tower, a
+// vessel of no module, no vessel, a tower deleted, and after being told to
+// forget.
+TEST(FamilyLink, AnswersAsFamilyInterfaceOfWithTheSameCalls) {
+    towertest::Session s;
+    s.Load(towertest::Tower("A") + towertest::Tower("B") +
+           "Plain:Atlantis\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0.00\nEND\n");
+    OBJHANDLE a = s.Handle("A"), b = s.Handle("B"), plain = s.Handle("Plain");
+    ASSERT_TRUE(a && b && plain);
+    FamilyLink link;
+    const struct {
+        const char *what;
+        OBJHANDLE h;
+        bool family;
+        std::function<void()> before;
+    } cases[] = {
+        {"a tower", a, true, [] {}},
+        {"the same tower again", a, true, [] {}},
+        {"another tower", b, true, [] {}},
+        {"back to the first", a, true, [] {}},
+        {"a vessel of no module", plain, false, [] {}},
+        {"no vessel", nullptr, false, [] {}},
+        {"the tower again after that", a, true, [] {}},
+        {"the tower deleted", a, false, [&] { ASSERT_TRUE(s.host().DeleteVessel("A")); }},
+        {"the other after Forget", b, true, [&] { link.Forget(); }},
+    };
+    for (const auto &c : cases) {
+        c.before();
+        s.ClearTrace();
+        OverShip *got = link.Of(c.h);
+        std::vector<json> linkCalls = s.Calls();
+        s.ClearTrace();
+        OverShip *expected = FamilyInterfaceOf(c.h);
+        EXPECT_EQ(got, expected) << c.what;
+        EXPECT_EQ(got != nullptr, c.family) << c.what;
+        EXPECT_EQ(linkCalls, s.Calls()) << c.what;
+    }
+}

@@ -58,8 +58,7 @@ struct PoseRender {
 PoseRender RenderScenario(const std::string &scenario, const pictures::View &view) {
     hostsim::Host host(ZELMAR_ROOT);
     host.LoadScenario(scenario);
-    pictures::MeshLibrary meshes(host.Root());
-    pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+    pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
     PoseRender out;
     const nlohmann::json pose = host.Pose("Pad39A");
     for (const auto &g : pose["groups"])
@@ -74,8 +73,7 @@ PoseRender RenderScenario(const std::string &scenario, const pictures::View &vie
 std::string CameraOnPlatformOne() {
     hostsim::Host host(ZELMAR_ROOT);
     host.LoadScenario(kFixtures + "/PadOpen.scn");
-    pictures::MeshLibrary meshes(host.Root());
-    pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+    pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
     VECTOR3 sum = _V(0, 0, 0);
     int n = 0;
     for (const auto &t : scene.triangles)
@@ -145,8 +143,7 @@ TEST_F(Pictures, NamedViewsFrameTheWholePad) {
         SCOPED_TRACE(name);
         hostsim::Host host(ZELMAR_ROOT);
         host.LoadScenario(kFixtures + "/PadOpen.scn");
-        pictures::MeshLibrary meshes(host.Root());
-        pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+        pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
         pictures::RenderOptions options;
         options.lightMarks = false;
         const pictures::Rendering r = pictures::Render(scene, *pictures::View::Parse(name), options);
@@ -180,8 +177,7 @@ TEST_F(Pictures, NamedViewsFrameTheWholePad) {
 TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
     hostsim::Host host(ZELMAR_ROOT);
     host.LoadScenario(kFixtures + "/PadOpen.scn");
-    pictures::MeshLibrary meshes(host.Root());
-    pictures::Scene scene = pictures::GatherScene(host, "pad39a", meshes);
+    pictures::Scene scene = pictures::GatherScene(host, "pad39a");
     EXPECT_EQ(scene.frameVessel, "Pad39A");
     // The tower stands on its touchdown points: the frame's origin is the
     // ground elevation's height above the ground.
@@ -193,7 +189,41 @@ TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
     for (const auto &item : scene.items) vessels.insert(item.vessel);
     EXPECT_EQ(vessels, (std::set<std::string>{"Pad39A", "Pad39A_t2"}));
     EXPECT_EQ(scene.lights.size(), 6u);
-    EXPECT_THROW(pictures::GatherScene(host, "nobody", meshes), pictures::PictureError);
+    EXPECT_THROW(pictures::GatherScene(host, "nobody"), pictures::PictureError);
+}
+
+// The picture is drawn a band of rows at a time: any band height gives the
+// picture (and the items under its pixels) of the whole picture drawn at
+// once, whatever crosses the bands' edges (triangles, the floodlights'
+// marks and beams, the ground's edge, a camera inside the pad).
+TEST_F(Pictures, BandsOfAnyHeightDrawTheWholePicturesPixels) {
+    hostsim::Host host(ZELMAR_ROOT);
+    host.LoadScenario(kFixtures + "/PadOpen.scn");
+    const pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
+    const struct {
+        const char *view;
+        int width, height, supersample;
+    } cases[] = {{"iso", 203, 131, 2},  {"side", 160, 97, 2},  {"top", 150, 100, 3},
+                 {"front", 64, 33, 1},  {"0,30,-60:0,0,1", 180, 120, 2}, {"0,1,0:0,1,0.1", 90, 70, 2},
+                 {"40,2,40:-1,0.05,-1", 121, 81, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        pictures::RenderOptions whole;
+        whole.width = c.width, whole.height = c.height, whole.supersample = c.supersample, whole.bandRows = 0;
+        whole.rocketHeight = 60;
+        const pictures::View view = *pictures::View::Parse(c.view);
+        const pictures::Rendering expected = pictures::Render(scene, view, whole);
+        std::set<pictures::Rgb> colours(expected.image.pixels.begin(), expected.image.pixels.end());
+        ASSERT_GT(colours.size(), 20u);  // a picture, not a blank
+        for (int rows : {1, 2, 7, 8, c.height - 1, c.height + 5}) {
+            SCOPED_TRACE(rows);
+            pictures::RenderOptions banded = whole;
+            banded.bandRows = rows;
+            const pictures::Rendering r = pictures::Render(scene, view, banded);
+            EXPECT_EQ(r.image.pixels, expected.image.pixels);
+            EXPECT_EQ(r.items, expected.items);
+        }
+    }
 }
 
 // What the render options change, each against the same picture without it:
@@ -203,8 +233,7 @@ TEST_F(Pictures, RenderTakesTheSunsLightAndStandsOnTheGround) {
 TEST_F(Pictures, RenderOptionsChangeOnlyWhatTheyName) {
     hostsim::Host host(ZELMAR_ROOT);
     host.LoadScenario(kFixtures + "/PadOpen.scn");
-    pictures::MeshLibrary meshes(host.Root());
-    const pictures::Scene scene = pictures::GatherScene(host, "Pad39A", meshes);
+    const pictures::Scene scene = pictures::GatherScene(host, "Pad39A");
     const pictures::View front = *pictures::View::Parse("front");
     pictures::RenderOptions plain;
     plain.width = 400, plain.height = 300;

@@ -1,5 +1,6 @@
 // The core script commands: time, focus, family calls, printing, deleting, saving.
 #include "family_call.h"
+#include "family_vector.h"
 #include "readable.h"
 #include "registry.h"
 #include "session.h"
@@ -57,7 +58,7 @@ json FamilyResult(OverShip *ship, const FamilyCall &call) {
     case Op::QueryInt: return ship->QueryInt(call.a);
     case Op::QueryReal: return ship->QueryReal(call.a);
     case Op::QueryVector: {
-        VECTOR3 v = ship->QueryVector(call.a);
+        VECTOR3 v = QueryVectorOf(ship, call.a);
         return json::array({v.x, v.y, v.z});
     }
     case Op::CloseControls: ship->CloseControls(); break;

@@ -28,18 +28,9 @@ namespace hostsim {
 
 namespace {
 
-// The meshes read for pictures, kept for the session.
-struct PictureMeshes {
-    std::unique_ptr<pictures::MeshLibrary> library;
-    pictures::MeshLibrary &For(const std::string &root) {
-        if (!library) library = std::make_unique<pictures::MeshLibrary>(root);
-        return *library;
-    }
-};
-
 pictures::Rendering RenderVessel(Session &s, const std::string &vessel, const pictures::View &view,
                                  const pictures::RenderOptions &options) {
-    pictures::Scene scene = pictures::GatherScene(s.host(), vessel, s.State<PictureMeshes>().For(s.host().Root()));
+    pictures::Scene scene = pictures::GatherScene(s.host(), vessel);
     return pictures::Render(scene, view, options);
 }
 

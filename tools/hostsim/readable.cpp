@@ -295,7 +295,10 @@ std::string ReadableHud(const json &h) {
     s << "HUD of " << Str(h, "vessel");
     const json drawn = h.value("drawn", json::array());
     const json pad = h.value("sketchpad", json::array());
-    if (drawn.empty() && pad.empty()) s << ": nothing drawn\n";
+    // The Windows build sees the pixels in its bitmap, not the calls that drew them.
+    const json ink = h.value("ink", json::object());
+    const bool inked = ink.value("pixels", 0) > 0;
+    if (drawn.empty() && pad.empty() && !inked) s << ": nothing drawn\n";
     else s << ":\n";
     for (const json &t : drawn) {
         const json font = t.value("font", json::object());
@@ -312,6 +315,14 @@ std::string ReadableHud(const json &h) {
           << ") on the Sketchpad, ";
         if (font.is_object()) s << font.value("height", 0) << " px " << Str(font, "face") << ", ";
         s << "colour " << colour << "\n";
+    }
+    if (inked) {
+        const json box = ink.value("box", json::object());
+        const json colours = ink.value("colors", json::array());
+        s << "  " << ink.value("pixels", 0) << " pixels drawn in (" << box.value("left", 0) << ", "
+          << box.value("top", 0) << ") to (" << box.value("right", 0) << ", " << box.value("bottom", 0) << ")";
+        if (!colours.empty()) s << ", mostly " << Str(colours[0], "color");
+        s << "\n";
     }
     if (h.contains("deviceContext") && !h["deviceContext"].get<bool>()) s << "  (the Sketchpad had no device context)\n";
     if (h.contains("restored")) {

@@ -169,10 +169,20 @@ static bool CopyInto(const std::string &from, const std::string &to) {
 void StagedFiles::Commit() {
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
-        bool ok = e.direct ? CopyInto(e.temp, e.real) : std::rename(e.temp.c_str(), e.real.c_str()) == 0;
+        // filesystem::rename replaces an existing target on every system, as
+        // rename(2) does (the C library's rename refuses to on Windows).
+        std::error_code ec;
+        bool ok = true;
+        if (e.direct) {
+            ok = CopyInto(e.temp, e.real);
+            if (!ok) ec = std::error_code(errno, std::generic_category());
+        } else {
+            std::filesystem::rename(e.temp, e.real, ec);
+            ok = !ec;
+        }
         if (!ok) {
             // Taken before the committed entries are erased: e is one of them.
-            std::string message = "cannot write '" + e.target + "': " + std::strerror(errno);
+            std::string message = "cannot write '" + e.target + "': " + ec.message();
             entries.erase(entries.begin(), entries.begin() + static_cast<long>(i));
             Publish();
             throw std::runtime_error(message);

@@ -137,7 +137,7 @@ void Status(Session &s, const Invocation &c) {
     }
     if (d.contains("parent") && d["parent"].is_string()) out << Row("hangs from", d["parent"].get<std::string>());
     if (words->dialog) {
-        bool open = hostui::DialogOf(name) != nullptr;
+        bool open = hostui::DialogOpen(name);
         out << Row("control dialog", open ? "open" : "closed");
     }
     s.out() << out.str();

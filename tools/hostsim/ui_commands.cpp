@@ -85,17 +85,12 @@ void Print(Session &s, const json &j) { s.out() << JsonLine(j) << "\n"; }
 
 // The listing with each control's place in the window (dialog units), which
 // the readable form groups by.
-json WithPlaces(json listing, win32::Window *w) {
-    if (!w || !listing.contains("controls")) return listing;
+json WithPlaces(json listing, const json &places) {
+    if (!listing.contains("controls")) return listing;
     json &controls = listing["controls"];
-    if (controls.size() != w->children.size()) return listing;
-    for (size_t i = 0; i < controls.size(); ++i) {
-        const win32::Window *c = w->children[i];
-        controls[i]["x"] = c->x;
-        controls[i]["y"] = c->y;
-        controls[i]["cx"] = c->cx;
-        controls[i]["cy"] = c->cy;
-    }
+    if (controls.size() != places.size()) return listing;
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (const char *k : {"x", "y", "cx", "cy"}) controls[i][k] = places[i][k];
     return listing;
 }
 
@@ -106,7 +101,7 @@ void PrintDialog(Session &s, const std::string &vessel, const json &listing) {
         s.out() << vessel << ": no dialog open\n";
         return;
     }
-    s.out() << ReadableDialog(WithPlaces(listing, hostui::DialogOf(vessel)));
+    s.out() << ReadableDialog(WithPlaces(listing, hostui::DialogPlaces(vessel)));
 }
 
 std::string ControlText(const json &listing, int id);
@@ -121,7 +116,7 @@ std::string ClickLine(const json &before, int id, const std::string &where) {
 // A page listing (`page`, `show`, `click ID`, `type`, `spin`) in the chosen form.
 void PrintPage(Session &s, const json &listing) {
     if (!s.Readable()) return Print(s, listing);
-    s.out() << ReadableDialog(WithPlaces(listing, hostui::CurrentPage()));
+    s.out() << ReadableDialog(WithPlaces(listing, hostui::PagePlaces()));
 }
 
 // The vessel a key goes to ("" the focus vessel) takes no keys when it has

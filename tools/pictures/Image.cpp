@@ -60,7 +60,7 @@ void PutChunk(std::string &out, const char type[4], const unsigned char *data, s
 }  // namespace
 
 // 8-bit RGB, each row without a filter (filter type 0) and the whole
-// deflated at zlib's level 6. A renderer's picture has long runs of one
+// deflated by zlib's fast deflate. A renderer's picture has long runs of one
 // colour, which deflate takes as well from the plain rows as from filtered
 // ones; trying each of the five filters on every row, as libpng's default
 // does, costs more than the deflate itself and makes the file larger.
@@ -78,10 +78,24 @@ std::string EncodePng(const Image &image) {
             *row++ = static_cast<unsigned char>(px[x]);
         }
     }
-    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> idat(packed);
-    if (compress2(idat.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+    // zlib's fast deflate (level 3: each match taken as found, no lazy
+    // second look) tuned to search further (chains of 256) and to take
+    // whole 258-byte matches: a render's runs of one colour are found as
+    // well as by the lazy levels at a third of their time; the file is some
+    // 25 % larger than level 6's and still smaller than libpng's default.
+    z_stream z{};
+    if (deflateInit2(&z, 3, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw PictureError("cannot encode a PNG picture");
+    deflateTune(&z, 8, 16, 258, 256);
+    std::vector<unsigned char> idat(deflateBound(&z, static_cast<uLong>(raw.size())));
+    z.next_in = raw.data();
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = idat.data();
+    z.avail_out = static_cast<uInt>(idat.size());
+    const int done = deflate(&z, Z_FINISH);
+    const std::size_t packed = z.total_out;
+    deflateEnd(&z);
+    if (done != Z_STREAM_END) throw PictureError("cannot encode a PNG picture");
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     unsigned char ihdr[13];

@@ -49,7 +49,7 @@ std::string ValidUtf8(const std::string &text);
 void WritePng(const Image &image, const std::string &path);
 Image ReadPng(const std::string &path);
 // The PNG file's bytes (for a page that embeds the picture): 8-bit RGB,
-// rows unfiltered, deflated at zlib's level 6.
+// rows unfiltered, deflated by zlib's fast deflate searching far.
 std::string EncodePng(const Image &image);
 // The same picture as cairo encodes it (libpng trying every filter on every
 // row): what EncodePng is measured against.

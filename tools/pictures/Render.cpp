@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include "files/Files.h"
 #include "Host.h"
 #include "trace/trace.h"
 #include "world/Mesh.h"
@@ -12,28 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace pictures {
 
 using nlohmann::json;
-
-MeshLibrary::MeshLibrary(std::string root) : root_(std::move(root)) {}
-MeshLibrary::~MeshLibrary() = default;
-
-const host::world::MeshData *MeshLibrary::Get(const std::string &meshName) {
-    auto it = meshes_.find(meshName);
-    if (it != meshes_.end()) return it->second.get();
-    std::unique_ptr<host::world::MeshData> data;
-    std::string rel, error;
-    // Joined as the host joins "Meshes\" and the name.
-    if (host::SafeRelativePath(meshName, true, rel, &error)) {
-        std::string path = host::ResolveCase(root_, "Meshes/" + rel + ".msh");
-        auto mesh = std::make_unique<host::world::MeshData>();
-        if (!path.empty() && host::world::LoadMeshFile(path, *mesh, &error)) data = std::move(mesh);
-    }
-    return (meshes_[meshName] = std::move(data)).get();
-}
 
 int Scene::FindItem(const std::string &vessel, int mesh, int group) const {
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -62,7 +46,7 @@ constexpr double kStanding = 1.5;
 
 }  // namespace
 
-Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &meshes) {
+Scene GatherScene(hostsim::Host &host, const std::string &vessel) {
     // Everything read here is the tool's own look at the host, not module code.
     host::trace::Pause untraced;
     json first = host.Describe(vessel);
@@ -81,17 +65,31 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
     scene.boxMax = _V(-inf, -inf, -inf);
 
     std::vector<VECTOR3> standing;
+    std::vector<VECTOR3> placed;  // a group's vertices in the scene's frame
+    std::vector<bool> finite;
+    // The vessels first, so that the triangles' room is made once.
     std::vector<std::string> queue{scene.frameVessel};
+    std::vector<json> described;
+    std::size_t triangles = 0;
     for (std::size_t next = 0; next < queue.size(); ++next) {
-        json d = next == 0 ? first : host.Describe(queue[next]);
-        const std::string name = d["name"];
+        described.push_back(next == 0 ? first : host.Describe(queue[next]));
+        const json &d = described.back();
         for (const json &a : d["attachments"])
             if (!a["toparent"].get<bool>() && a["attached"].is_string() &&
                 std::find(queue.begin(), queue.end(), a["attached"].get<std::string>()) == queue.end())
                 queue.push_back(a["attached"]);
+        const OBJHANDLE handle = host.FindVessel(d["name"]);
+        for (const json &m : d["meshes"])
+            if (auto mesh = host.MeshOf(handle, m["index"]))
+                for (const host::world::MeshGroup &group : mesh->groups) triangles += group.triangles.size();
+    }
+    scene.triangles.reserve(triangles);
+    for (const json &d : described) {
+        const std::string name = d["name"];
         const MATRIX3 rot = Rows(d["global"]["rotation"]);
         const VECTOR3 pos = V3(d["global"]["position"]);
 
+        const OBJHANDLE handle = host.FindVessel(name);
         std::map<std::pair<int, int>, GroupPose> poses;
         const json pose = host.Pose(name);
         for (const json &g : pose["groups"]) {
@@ -109,9 +107,9 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
         for (const json &m : d["meshes"]) {
             if (!m.value("loaded", false) || m.value("empty", false)) continue;
             if (!(m.value("visibility", 0) & MESHVIS_EXTERNAL)) continue;
-            const host::world::MeshData *mesh = meshes.Get(m["name"]);
-            if (!mesh) continue;
             const int meshIndex = m["index"];
+            const std::shared_ptr<const host::world::MeshData> mesh = host.MeshOf(handle, meshIndex);
+            if (!mesh) continue;
             const VECTOR3 offset = V3(m["offset"]);
             for (std::size_t gi = 0; gi < mesh->groups.size(); ++gi) {
                 const host::world::MeshGroup &group = mesh->groups[gi];
@@ -123,8 +121,8 @@ Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &m
                     g = diffuse[1];
                     b = diffuse[2];
                 }
-                std::vector<VECTOR3> placed(group.vertices.size());
-                std::vector<bool> finite(group.vertices.size());
+                placed.resize(group.vertices.size());
+                finite.resize(group.vertices.size());
                 for (std::size_t i = 0; i < placed.size(); ++i) {
                     VECTOR3 p = group.vertices[i];
                     if (pose != poses.end()) p = mul(pose->second.rot, p - pose->second.ref) + pose->second.moved;
@@ -347,13 +345,6 @@ Lighting LightingOf(const Scene &scene) {
     return l;
 }
 
-struct Buffers {
-    int w, h;
-    std::vector<float> key;  // single precision: sub-millimetre over the scenes' depths, half the memory
-    std::vector<Rgb> colour;
-    std::vector<int> item;
-};
-
 // v as an int in [lo, hi]: clamped as a double first, since converting a
 // value past int's range (or NaN, taken as lo) would be undefined.
 int ClampToInt(double v, int lo, int hi) {
@@ -366,38 +357,104 @@ int ClampToInt(double v, int lo, int hi) {
 // becomes the largest float of its sign (converting it would be undefined).
 float DepthKey(double key) {
     constexpr double kMax = std::numeric_limits<float>::max();
-    if (std::isnan(key)) return -std::numeric_limits<float>::infinity();
-    if (std::isinf(key)) return static_cast<float>(key);
-    return static_cast<float>(std::clamp(key, -kMax, kMax));
+    if (key >= -kMax && key <= kMax) return static_cast<float>(key);
+    if (key > kMax) return std::isinf(key) ? std::numeric_limits<float>::infinity() : static_cast<float>(kMax);
+    if (key < -kMax) return std::isinf(key) ? -std::numeric_limits<float>::infinity() : static_cast<float>(-kMax);
+    return -std::numeric_limits<float>::infinity();  // NaN
 }
 
-void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
+// One band of the picture's sample rows, [y0, y0 + h): the picture is drawn
+// band by band so that what a band's samples hold (depth, colour, item; some
+// hundred kilobytes) stays in the processor's cache while every triangle and
+// mark that reaches into the band is drawn, instead of a whole picture's
+// buffers (tens of megabytes at 1200 x 800 with 2 x 2 samples) travelling to
+// memory and back for each pass. Each sample is worked out as it would be in
+// a whole-picture buffer, in the same order: the picture is the same.
+struct Band {
+    int w, y0, h;
+    std::vector<float> key;  // single precision: sub-millimetre over the scenes' depths, half the memory
+    std::vector<Rgb> colour;
+    std::vector<int> item;
+    std::vector<double> rowY;  // per row of the band: its part of the ground's depth (Ground)
+    std::size_t At(int x, int y) const { return static_cast<std::size_t>(y - y0) * w + x; }
+};
+
+// The depth of the ground under a sample, where the sample's ray meets
+// y = groundY: a division for each sample, so it is worked out only where a
+// triangle reaches (most of a picture is never drawn over). The background
+// leaves kLater in those samples' depth.
+constexpr float kLater = std::numeric_limits<float>::quiet_NaN();
+struct Ground {
+    bool ortho;
+    const double *columnY;  // per column: its part of the ray's height (ortho) or slope (perspective)
+    double groundY, fy;     // fy: the camera's forward y (ortho)
+    double height;          // groundY - the eye's y (perspective)
+    float Key(const Band &b, int x, int y) const {
+        const double rowY = b.rowY[y - b.y0];
+        if (ortho) return DepthKey(-((groundY - (columnY[x] + rowY)) / fy));
+        return DepthKey(1.0 / (height / (columnY[x] - rowY)));
+    }
+};
+
+// A triangle projected and shaded, with the box of samples it may cover in
+// the picture of w x h samples (y0 <= y1, x0 <= x1).
+struct Prepared {
+    Projected v[3];
+    double inv;  // 1 / the signed area
+    int x0, x1, y0, y1;
+    Rgb colour;
+    int item;
+};
+
+// False for a triangle that covers no sample: a corner that is not a
+// number, no area, or nothing inside the picture.
+bool Prepare(Prepared &t, int w, int h) {
+    const Projected(&v)[3] = t.v;
     for (const Projected &p : v)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.key)) return;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.key)) return false;
     double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
-    if (!std::isfinite(area) || std::fabs(area) < 1e-12) return;
-    int x0 = ClampToInt(std::floor(std::min({v[0].x, v[1].x, v[2].x})), 0, b.w);
-    int x1 = ClampToInt(std::ceil(std::max({v[0].x, v[1].x, v[2].x})), -1, b.w - 1);
-    int y0 = ClampToInt(std::floor(std::min({v[0].y, v[1].y, v[2].y})), 0, b.h);
-    int y1 = ClampToInt(std::ceil(std::max({v[0].y, v[1].y, v[2].y})), -1, b.h - 1);
-    if (x0 > x1 || y0 > y1) return;
-    const double inv = 1.0 / area;
-    for (int y = y0; y <= y1; ++y) {
+    if (!std::isfinite(area) || std::fabs(area) < 1e-12) return false;
+    t.x0 = ClampToInt(std::floor(std::min({v[0].x, v[1].x, v[2].x})), 0, w);
+    t.x1 = ClampToInt(std::ceil(std::max({v[0].x, v[1].x, v[2].x})), -1, w - 1);
+    t.y0 = ClampToInt(std::floor(std::min({v[0].y, v[1].y, v[2].y})), 0, h);
+    t.y1 = ClampToInt(std::ceil(std::max({v[0].y, v[1].y, v[2].y})), -1, h - 1);
+    if (t.x0 > t.x1 || t.y0 > t.y1) return false;
+    t.inv = 1.0 / area;
+    return true;
+}
+
+// The triangle's samples in the band's rows.
+void DrawTriangle(Band &b, const Prepared &t, const Ground &ground) {
+    const Projected(&v)[3] = t.v;
+    const int x0 = t.x0, x1 = t.x1;
+    const double inv = t.inv;
+    const int yFrom = std::max(t.y0, b.y0), yTo = std::min(t.y1, b.y0 + b.h - 1);
+    // Edge e runs between corners e + 1 and e + 2: its weight along a row.
+    const double A[3] = {(v[1].y - v[2].y) * inv, (v[2].y - v[0].y) * inv, (v[0].y - v[1].y) * inv};
+    // With every corner's depth well inside float's range, a depth between
+    // them needs no clamping (DepthKey would give the same).
+    constexpr double kQuarter = std::numeric_limits<float>::max() / 4;
+    bool plain = true;
+    for (const Projected &p : v) plain = plain && std::fabs(p.key) <= kQuarter;
+    for (int y = yFrom; y <= yTo; ++y) {
         double py = y + 0.5;
         // Each barycentric weight is linear in x along the row: the span
         // where all three are >= 0, so that long thin triangles (rails) cost
         // their pixels and not their bounding box.
         double lo = x0 + 0.5, hi = x1 + 0.5;
+        const double B[3] = {(v[1].x * (v[2].y - py) - v[2].x * (v[1].y - py)) * inv,
+                             (v[2].x * (v[0].y - py) - v[0].x * (v[2].y - py)) * inv,
+                             (v[0].x * (v[1].y - py) - v[1].x * (v[0].y - py)) * inv};
         for (int e = 0; e < 3; ++e) {
-            const Projected &a = v[(e + 1) % 3], &c = v[(e + 2) % 3];
-            double A = (a.y - c.y) * inv, B = (a.x * (c.y - py) - c.x * (a.y - py)) * inv;
-            if (A > 0) lo = std::max(lo, -B / A);
-            else if (A < 0) hi = std::min(hi, -B / A);
-            else if (B < 0) hi = lo - 1;
+            if (A[e] > 0) lo = std::max(lo, -B[e] / A[e]);
+            else if (A[e] < 0) hi = std::min(hi, -B[e] / A[e]);
+            else if (B[e] < 0) hi = lo - 1;
         }
         if (!(hi >= lo)) continue;
         int xs = ClampToInt(std::floor(lo - 0.5) - 1, x0, x1 + 1);
         int xe = ClampToInt(std::ceil(hi - 0.5) + 1, x0 - 1, x1);
+        const std::size_t row = b.At(0, y);
+        float *keys = &b.key[row];
         for (int x = xs; x <= xe; ++x) {
             double px = x + 0.5;
             double w0 = ((v[1].x - px) * (v[2].y - py) - (v[2].x - px) * (v[1].y - py)) * inv;
@@ -405,25 +462,41 @@ void DrawTriangle(Buffers &b, const Projected (&v)[3], Rgb colour, int item) {
             double w2 = 1.0 - w0 - w1;
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
             double key = w0 * v[0].key + w1 * v[1].key + w2 * v[2].key;
-            std::size_t i = static_cast<std::size_t>(y) * b.w + x;
-            const float k = DepthKey(key);
-            if (k <= b.key[i]) continue;
-            b.key[i] = k;
-            b.colour[i] = colour;
-            b.item[i] = item;
+            const float k = plain ? static_cast<float>(key) : DepthKey(key);
+            float here = keys[x];
+            if (here != here) here = keys[x] = ground.Key(b, x, y);  // kLater
+            if (k <= here) continue;
+            keys[x] = k;
+            b.colour[row + x] = t.colour;
+            b.item[row + x] = t.item;
         }
     }
 }
 
-// A filled disc; only its pixels inside the picture are visited.
-void Disc(Buffers &b, double cx, double cy, double radius, Rgb colour) {
+// A filled disc drawn over everything (a floodlight's mark, a dot of a
+// beam), with the samples of the picture of w x h it may cover.
+struct Disc {
+    double cx, cy, radius;
+    Rgb colour;
+    int x0, x1, y0, y1;
+};
+
+// Only its samples inside the picture are visited; nothing for a disc that
+// is not a number or has none there.
+void AddDisc(std::vector<Disc> &discs, int w, int h, double cx, double cy, double radius, Rgb colour) {
     if (!std::isfinite(cx) || !std::isfinite(cy) || !(radius > 0) || !std::isfinite(radius)) return;
-    int ys = ClampToInt(std::floor(cy - radius), 0, b.h), ye = ClampToInt(std::floor(cy + radius) + 1, -1, b.h - 1);
-    int xs = ClampToInt(std::floor(cx - radius), 0, b.w), xe = ClampToInt(std::floor(cx + radius) + 1, -1, b.w - 1);
-    for (int y = ys; y <= ye; ++y)
-        for (int x = xs; x <= xe; ++x) {
-            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            if (dx * dx + dy * dy <= radius * radius) b.colour[static_cast<std::size_t>(y) * b.w + x] = colour;
+    Disc d{cx, cy, radius, colour, 0, 0, 0, 0};
+    d.y0 = ClampToInt(std::floor(cy - radius), 0, h), d.y1 = ClampToInt(std::floor(cy + radius) + 1, -1, h - 1);
+    d.x0 = ClampToInt(std::floor(cx - radius), 0, w), d.x1 = ClampToInt(std::floor(cx + radius) + 1, -1, w - 1);
+    if (d.y0 <= d.y1 && d.x0 <= d.x1) discs.push_back(d);
+}
+
+void DrawDisc(Band &b, const Disc &d) {
+    const int yFrom = std::max(d.y0, b.y0), yTo = std::min(d.y1, b.y0 + b.h - 1);
+    for (int y = yFrom; y <= yTo; ++y)
+        for (int x = d.x0; x <= d.x1; ++x) {
+            double dx = x + 0.5 - d.cx, dy = y + 0.5 - d.cy;
+            if (dx * dx + dy * dy <= d.radius * d.radius) b.colour[b.At(x, y)] = d.colour;
         }
 }
 
@@ -451,17 +524,49 @@ bool ClipSegment(double &ax, double &ay, double &bx, double &by, double x0, doub
 // A line of discs along the segment. Only the part near the picture is
 // drawn, so a segment whose end projects far outside it (a beam seen almost
 // along its length) costs what it shows, not its length in pixels.
-void Line(Buffers &b, double x0, double y0, double x1, double y1, double width, Rgb colour) {
+void AddLine(std::vector<Disc> &discs, int w, int h, double x0, double y0, double x1, double y1, double width,
+             Rgb colour) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !(width > 0)) return;
     const double margin = width;
-    if (!ClipSegment(x0, y0, x1, y1, -margin, -margin, b.w + margin, b.h + margin)) return;
+    if (!ClipSegment(x0, y0, x1, y1, -margin, -margin, w + margin, h + margin)) return;
     double len = std::hypot(x1 - x0, y1 - y0);
     // Clipped, the segment is at most the picture's diagonal long.
     int n = std::max(1, ClampToInt(len / (width * 0.5), 1, 1 << 20));
     for (int i = 0; i <= n; ++i) {
         double f = static_cast<double>(i) / n;
-        Disc(b, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f, width / 2, colour);
+        AddDisc(discs, w, h, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f, width / 2, colour);
     }
+}
+
+// Where a test of the columns' values changes its answer: the columns'
+// values run one way (each a monotonic function of its column: see Render),
+// and so does any test that compares them, after one sum, with a number;
+// 0 < split <= size, the columns before split answering as the first.
+template <class Test>
+int Split(const std::vector<double> &columns, Test test) {
+    const bool first = test(columns[0]);
+    return static_cast<int>(std::partition_point(columns.begin() + 1, columns.end(),
+                                                 [&](double c) { return test(c) == first; }) -
+                            columns.begin());
+}
+
+// For each band of `rows` sample rows, the indices of the things (with
+// their sample rows y0 to y1) that reach into it, in their order.
+struct Bins {
+    std::vector<int> start, index;  // band k: index[start[k] .. start[k + 1])
+};
+template <class T>
+Bins BinByBand(const std::vector<T> &things, int rows, int bands) {
+    Bins b;
+    b.start.assign(static_cast<std::size_t>(bands) + 1, 0);
+    for (const T &t : things)
+        for (int k = t.y0 / rows; k <= t.y1 / rows; ++k) ++b.start[k + 1];
+    for (int k = 0; k < bands; ++k) b.start[k + 1] += b.start[k];
+    b.index.resize(b.start[bands]);
+    std::vector<int> next(b.start.begin(), b.start.end() - 1);
+    for (std::size_t i = 0; i < things.size(); ++i)
+        for (int k = things[i].y0 / rows; k <= things[i].y1 / rows; ++k) b.index[next[k]++] = static_cast<int>(i);
+    return b;
 }
 
 // A twelve-sided column of the given height on the ground at x = z = 0.
@@ -524,40 +629,14 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
     if (options.rocketHeight > 0) marker = RocketMarker(scene, options.rocketHeight);
     const double inf = std::numeric_limits<double>::infinity();
 
-    Buffers b{W, H, std::vector<float>(static_cast<std::size_t>(W) * H, -std::numeric_limits<float>::infinity()),
-              std::vector<Rgb>(static_cast<std::size_t>(W) * H), std::vector<int>(static_cast<std::size_t>(W) * H, -1)};
-
-    // Sky and ground, pixel by pixel: where the pixel's ray meets y = groundY.
-    const Rgb groundColour = MakeRgb(light.ground[0], light.ground[1], light.ground[2]);
-    for (int y = 0; y < H; ++y) {
-        double f = static_cast<double>(y) / H;
-        Rgb sky = MakeRgb(Mix(light.sky[0], light.skyLow[0], f), Mix(light.sky[1], light.skyLow[1], f),
-                          Mix(light.sky[2], light.skyLow[2], f));
-        for (int x = 0; x < W; ++x) {
-            std::size_t i = static_cast<std::size_t>(y) * W + x;
-            b.colour[i] = sky;
-            double key = -inf;
-            if (cam.ortho) {
-                double rx = (x + 0.5 - W / 2.0) / cam.scale + cam.cx, uy = (H / 2.0 - (y + 0.5)) / cam.scale + cam.cy;
-                VECTOR3 o = cam.eye + cam.r * rx + cam.u * uy;
-                if (o.y < scene.groundY) key = inf;  // under the ground: it hides what lies there
-                else if (cam.f.y < -1e-9) key = -((scene.groundY - o.y) / cam.f.y);
-            } else {
-                VECTOR3 d = cam.f + cam.r * ((x + 0.5 - W / 2.0) / cam.scale) - cam.u * ((y + 0.5 - H / 2.0) / cam.scale);
-                if (cam.eye.y < scene.groundY) key = inf;
-                else if (d.y < -1e-12) key = 1.0 / ((scene.groundY - cam.eye.y) / d.y);
-            }
-            if (key > -inf) {
-                b.key[i] = DepthKey(key);
-                b.colour[i] = groundColour;
-            }
-        }
-    }
-
+    // Every triangle projected and shaded once, in the scene's order.
+    std::vector<Prepared> triangles;
+    triangles.reserve(scene.triangles.size() + marker.size());
     for (const std::vector<Triangle> *list : {&scene.triangles, static_cast<const std::vector<Triangle> *>(&marker)})
     for (const Triangle &t : *list) {
-        Projected v[3] = {Project(cam, t.p[0]), Project(cam, t.p[1]), Project(cam, t.p[2])};
-        if (!v[0].ok || !v[1].ok || !v[2].ok) continue;
+        Prepared p;
+        p.v[0] = Project(cam, t.p[0]), p.v[1] = Project(cam, t.p[1]), p.v[2] = Project(cam, t.p[2]);
+        if (!p.v[0].ok || !p.v[1].ok || !p.v[2].ok) continue;
         VECTOR3 n = crossp(t.p[1] - t.p[0], t.p[2] - t.p[0]);
         double len = length(n);
         if (len == 0) continue;
@@ -566,39 +645,155 @@ Rendering Render(const Scene &scene, const View &view, const RenderOptions &opti
         VECTOR3 toCamera = cam.ortho ? -cam.f : cam.eye - t.p[0];
         if (dotp(n, toCamera) < 0) n = -n;
         double shade = light.ambient + light.diffuse * std::max(0.0, dotp(n, light.dir));
-        Rgb colour = MakeRgb(t.r * shade * light.tint[0], t.g * shade * light.tint[1], t.b * shade * light.tint[2]);
-        DrawTriangle(b, v, colour, t.item);
+        p.colour = MakeRgb(t.r * shade * light.tint[0], t.g * shade * light.tint[1], t.b * shade * light.tint[2]);
+        p.item = t.item;
+        if (Prepare(p, W, H)) triangles.push_back(p);
     }
 
+    // The marks, drawn over everything in this order.
+    std::vector<Disc> discs;
     if (options.lightMarks) {
         for (const LightMark &l : scene.lights) {
             Projected p = Project(cam, l.position);
             if (!p.ok) continue;
             if (l.active && length(l.direction) > 0) {
                 Projected q = Project(cam, l.position + unit(l.direction) * 14.0);
-                if (q.ok) Line(b, p.x, p.y, q.x, q.y, 1.5 * ss, MakeRgb(1.0, 0.93, 0.55));
+                if (q.ok) AddLine(discs, W, H, p.x, p.y, q.x, q.y, 1.5 * ss, MakeRgb(1.0, 0.93, 0.55));
             }
-            Disc(b, p.x, p.y, 3.2 * ss, 0xFF202020u);
-            Disc(b, p.x, p.y, 2.2 * ss, l.active ? MakeRgb(1.0, 0.95, 0.4) : MakeRgb(0.45, 0.45, 0.45));
+            AddDisc(discs, W, H, p.x, p.y, 3.2 * ss, 0xFF202020u);
+            AddDisc(discs, W, H, p.x, p.y, 2.2 * ss, l.active ? MakeRgb(1.0, 0.95, 0.4) : MakeRgb(0.45, 0.45, 0.45));
         }
     }
+
+    const int bandRows = options.bandRows > 0 ? std::min(options.bandRows, options.height) * ss : H;
+    const int bands = (H + bandRows - 1) / bandRows;
+    const Bins triangleBins = BinByBand(triangles, bandRows, bands), discBins = BinByBand(discs, bandRows, bands);
+
+    // What the sky and ground need of each column: a pixel's ray meets
+    // y = groundY where its height (ortho: the ray's origin; perspective:
+    // its direction) says, the column's part and the row's part summed in
+    // the order of the whole vector sum. The column's part is a monotonic
+    // function of x (each step of it is), so along a row the ground starts
+    // or ends at one column (Split).
+    std::vector<double> columnY(static_cast<std::size_t>(W));
+    for (int x = 0; x < W; ++x) {
+        if (cam.ortho) {
+            double rx = (x + 0.5 - W / 2.0) / cam.scale + cam.cx;
+            columnY[x] = cam.eye.y + cam.r.y * rx;
+        } else {
+            columnY[x] = cam.f.y + cam.r.y * ((x + 0.5 - W / 2.0) / cam.scale);
+        }
+    }
+    double columnReach = 0;  // the largest part of a column (infinite when one is not a number)
+    for (double c : columnY) columnReach = std::isfinite(c) ? std::max(columnReach, std::fabs(c)) : inf;
+    const Ground ground{cam.ortho, columnY.data(), scene.groundY, cam.f.y, scene.groundY - cam.eye.y};
+    const Rgb groundColour = MakeRgb(light.ground[0], light.ground[1], light.ground[2]);
 
     Rendering out;
     out.image = Image(options.width, options.height);
     out.items.assign(static_cast<std::size_t>(options.width) * options.height, -1);
+    const std::size_t bandSamples = static_cast<std::size_t>(W) * bandRows;
+    Band b{W, 0, bandRows, std::vector<float>(bandSamples), std::vector<Rgb>(bandSamples), std::vector<int>(bandSamples),
+           std::vector<double>(static_cast<std::size_t>(bandRows))};
     const int n = ss * ss;
-    for (int y = 0; y < options.height; ++y)
-        for (int x = 0; x < options.width; ++x) {
-            unsigned r = 0, g = 0, bl = 0;
-            for (int sy = 0; sy < ss; ++sy)
-                for (int sx = 0; sx < ss; ++sx) {
-                    Rgb c = b.colour[static_cast<std::size_t>(y * ss + sy) * W + x * ss + sx];
-                    r += (c >> 16) & 0xFF, g += (c >> 8) & 0xFF, bl += c & 0xFF;
+    for (int k = 0; k < bands; ++k) {
+        b.y0 = k * bandRows;
+        b.h = std::min(bandRows, H - b.y0);
+        // Sky and ground, sample by sample: where the sample's ray meets y = groundY.
+        constexpr float kSkyKey = -std::numeric_limits<float>::infinity();
+        constexpr float kUnder = std::numeric_limits<float>::infinity();  // under the ground: it hides what lies there
+        for (int y = b.y0; y < b.y0 + b.h; ++y) {
+            double f = static_cast<double>(y) / H;
+            Rgb sky = MakeRgb(Mix(light.sky[0], light.skyLow[0], f), Mix(light.sky[1], light.skyLow[1], f),
+                              Mix(light.sky[2], light.skyLow[2], f));
+            const std::size_t row = b.At(0, y);
+            float *key = &b.key[row];
+            Rgb *colour = &b.colour[row];
+            int *item = &b.item[row];
+            for (int x = 0; x < W; ++x) item[x] = -1;
+            if (cam.ortho) {
+                const double uy = (H / 2.0 - (y + 0.5)) / cam.scale + cam.cy, rowY = cam.u.y * uy;
+                b.rowY[y - b.y0] = rowY;
+                const double groundY = scene.groundY, fy = cam.f.y;
+                if (fy < -1e-9 && std::fabs(groundY) + columnReach + std::fabs(rowY) < 1e299) {
+                    // Looking down, every depth a number: the ground everywhere.
+                    const int split = Split(columnY, [&](double c) { return c + rowY < groundY; });
+                    std::fill(key, key + split, columnY[0] + rowY < groundY ? kUnder : kLater);
+                    std::fill(key + split, key + W, columnY[0] + rowY < groundY ? kLater : kUnder);
+                    std::fill(colour, colour + W, groundColour);
+                } else if (fy < -1e-9) {
+                    for (int x = 0; x < W; ++x) {
+                        const double oy = columnY[x] + rowY;
+                        const double k = oy < groundY ? inf : -((groundY - oy) / fy);
+                        const bool seen = k > -inf;  // not for a depth past a double's range
+                        key[x] = seen ? DepthKey(k) : kSkyKey;
+                        colour[x] = seen ? groundColour : sky;
+                    }
+                } else {
+                    for (int x = 0; x < W; ++x) {
+                        const bool under = columnY[x] + rowY < groundY;
+                        key[x] = under ? kUnder : kSkyKey;
+                        colour[x] = under ? groundColour : sky;
+                    }
                 }
-            out.image.At(x, y) = 0xFF000000u | ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((bl + n / 2) / n);
-            out.items[static_cast<std::size_t>(y) * options.width + x] =
-                b.item[static_cast<std::size_t>(y * ss + ss / 2) * W + x * ss + ss / 2];
+            } else {
+                const double rowY = cam.u.y * ((y + 0.5 - H / 2.0) / cam.scale);
+                b.rowY[y - b.y0] = rowY;
+                if (cam.eye.y < scene.groundY) {
+                    for (int x = 0; x < W; ++x) key[x] = kUnder, colour[x] = groundColour;
+                } else if (ground.height < 0 && columnReach < inf) {
+                    // The eye above the ground: it is seen below the horizon.
+                    auto seen = [&](double c) { return c - rowY < -1e-12; };
+                    const int split = Split(columnY, seen);
+                    const bool left = seen(columnY[0]);
+                    std::fill(key, key + split, left ? kLater : kSkyKey);
+                    std::fill(colour, colour + split, left ? groundColour : sky);
+                    std::fill(key + split, key + W, left ? kSkyKey : kLater);
+                    std::fill(colour + split, colour + W, left ? sky : groundColour);
+                } else {
+                    // The eye at the ground's height (or a height that is
+                    // not a number): each depth as it comes.
+                    for (int x = 0; x < W; ++x) {
+                        const double dy = columnY[x] - rowY;
+                        const double k = dy < -1e-12 ? 1.0 / (ground.height / dy) : -inf;
+                        key[x] = k > -inf ? DepthKey(k) : kSkyKey;
+                        colour[x] = k > -inf ? groundColour : sky;
+                    }
+                }
+            }
         }
+        for (int i = triangleBins.start[k]; i < triangleBins.start[k + 1]; ++i)
+            DrawTriangle(b, triangles[triangleBins.index[i]], ground);
+        for (int i = discBins.start[k]; i < discBins.start[k + 1]; ++i) DrawDisc(b, discs[discBins.index[i]]);
+
+        // The band's pixels: the mean of their samples (rounded), the item at the centre sample.
+        for (int y = b.y0 / ss; y < (b.y0 + b.h) / ss; ++y) {
+            Rgb *pixel = &out.image.At(0, y);
+            int *item = &out.items[static_cast<std::size_t>(y) * options.width];
+            const int *centre = &b.item[b.At(ss / 2, y * ss + ss / 2)];
+            for (int x = 0; x < options.width; ++x) item[x] = centre[x * ss];
+            if (ss == 2) {
+                // Red and blue summed side by side (four samples stay below 2^10 each).
+                const Rgb *top = &b.colour[b.At(0, y * 2)], *bottom = top + W;
+                for (int x = 0; x < options.width; ++x) {
+                    const Rgb c0 = top[2 * x], c1 = top[2 * x + 1], c2 = bottom[2 * x], c3 = bottom[2 * x + 1];
+                    const std::uint32_t rb = (c0 & 0xFF00FFu) + (c1 & 0xFF00FFu) + (c2 & 0xFF00FFu) + (c3 & 0xFF00FFu);
+                    const std::uint32_t g = (c0 & 0xFF00u) + (c1 & 0xFF00u) + (c2 & 0xFF00u) + (c3 & 0xFF00u);
+                    pixel[x] = 0xFF000000u | (((rb + 0x20002u) >> 2) & 0xFF00FFu) | (((g + 0x200u) >> 2) & 0xFF00u);
+                }
+                continue;
+            }
+            for (int x = 0; x < options.width; ++x) {
+                unsigned r = 0, g = 0, bl = 0;
+                for (int sy = 0; sy < ss; ++sy)
+                    for (int sx = 0; sx < ss; ++sx) {
+                        Rgb c = b.colour[b.At(x * ss + sx, y * ss + sy)];
+                        r += (c >> 16) & 0xFF, g += (c >> 8) & 0xFF, bl += c & 0xFF;
+                    }
+                pixel[x] = 0xFF000000u | ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((bl + n / 2) / n);
+            }
+        }
+    }
     if (!options.label.empty()) Caption(out.image, options.label);
     return out;
 }

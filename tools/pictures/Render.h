@@ -14,8 +14,6 @@
 
 #include <OrbiterAPI.h>
 
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,27 +21,8 @@
 namespace hostsim {
 class Host;
 }
-namespace host {
-namespace world {
-struct MeshData;
-}
-}  // namespace host
 
 namespace pictures {
-
-// Meshes read from the install tree's Meshes/ folder, each file once.
-class MeshLibrary {
-public:
-    explicit MeshLibrary(std::string root);
-    ~MeshLibrary();
-    // The mesh a vessel names (as in a Describe "meshes" entry, e.g.
-    // "Zelmar\ZelmarGRVK_tower_1"), or null when it cannot be read.
-    const host::world::MeshData *Get(const std::string &meshName);
-
-private:
-    std::string root_;
-    std::map<std::string, std::unique_ptr<host::world::MeshData>> meshes_;
-};
 
 struct Triangle {
     VECTOR3 p[3];
@@ -80,8 +59,9 @@ struct Scene {
 };
 
 // The vessel (any letter case) and the vessels attached below it, at this
-// moment. Throws PictureError for an unknown vessel.
-Scene GatherScene(hostsim::Host &host, const std::string &vessel, MeshLibrary &meshes);
+// moment, drawn from the meshes as the host loaded them (Host::MeshOf: no
+// file is read here). Throws PictureError for an unknown vessel.
+Scene GatherScene(hostsim::Host &host, const std::string &vessel);
 
 // Where the camera looks from.
 struct View {
@@ -104,6 +84,10 @@ struct View {
 struct RenderOptions {
     int width = 1200, height = 800;
     int supersample = 2;     // samples per pixel along each axis
+    // Pixel rows drawn at a time (0 or less: the whole picture at once); a
+    // band's samples stay in the processor's cache while it is drawn. The
+    // picture is the same for any.
+    int bandRows = 8;
     bool lightMarks = true;  // floodlights as marks, lit ones with their beams
     // Brightness of everything lit (meshes and ground; not the sky), as a
     // camera's exposure: 1 as the light gives it, 2 twice as bright.

@@ -30,11 +30,23 @@ def rule(name):
 WIN32 = set()
 
 
+# The DLLs' calls that Orbiter.exe traces too, through their import
+# tables, where the first argument is a dialog the host opened or one of its
+# controls (host/src/platform/windows/ImportTrace.cpp).
+TRACED_ON_DIALOGS = {'SendDlgItemMessageA', 'SendMessageA', 'SetWindowTextA', 'IsDlgButtonChecked',
+                     'CheckDlgButton', 'GetDlgItem'}
+
+
+def traced_both_ways(r):
+    args = r.get('args') or [None]
+    return r.get('call') in TRACED_ON_DIALOGS and isinstance(args[0], str) and args[0].startswith('dialog:')
+
+
 @rule('win32-calls-in-the-stand-in')
 def win32_calls(linux, windows):
     """The stand-in traces the modules' calls into its own Win32; the DLLs
-    call Windows itself, which the host does not see."""
-    kept = [r for r in linux['trace'] if r.get('call') not in WIN32]
+    call Windows itself, which the host sees only on its dialogs."""
+    kept = [r for r in linux['trace'] if r.get('call') not in WIN32 or traced_both_ways(r)]
     return len(linux['trace']) - len(kept), dict(linux, trace=kept), windows
 
 
@@ -145,7 +157,9 @@ def main():
         if linux['rc'] != windows['rc']:
             problems.append('exit code %s (Linux) vs %s (Windows)' % (linux['rc'], windows['rc']))
         for part in ('saved.scn', 'log.txt'):
-            if linux[part] != windows[part]:
+            if (linux[part] is None) != (windows[part] is None):
+                problems.append('%s: only the %s run wrote one' % (part, 'Linux' if windows[part] is None else 'Windows'))
+            elif linux[part] != windows[part]:
                 a, b = (linux[part] or '').split('\n'), (windows[part] or '').split('\n')
                 at = next((i for i in range(max(len(a), len(b))) if i >= len(a) or i >= len(b) or a[i] != b[i]), 0)
                 problems.append('%s differs from line %d: %r vs %r' % (
@@ -174,4 +188,5 @@ def main():
     return 1 if failures else 0
 
 
-sys.exit(main())
+if __name__ == '__main__':
+    sys.exit(main())

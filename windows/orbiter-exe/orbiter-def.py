@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes Orbiter.exe's export table and its generated glue.
 
-  orbiter-def.py EXPORTS UNDNAME NM CXXFILT OUT.def OUT.cpp LIBRARY...
+  orbiter-def.py [--x64] EXPORTS UNDNAME NM CXXFILT OUT.def OUT.cpp LIBRARY...
 
 EXPORTS lists the simulator's decorated (Visual C++) names, one a line. Each
 is matched with the host's own definition of the same declaration (its GNU
@@ -9,7 +9,11 @@ name, found with NM and CXXFILT in the LIBRARYs); the .def exports the
 Visual C++ name as an alias of it. Two kinds need glue (OUT.cpp): Visual
 C++ constructors return `this`, GCC's return nothing; and a thiscall member
 returning a structure takes its result address and `this` the other way
-round. Every name the host does not define is bound to a trap of its own,
+round. --x64: the names and the host are the x64 edition's (no leading
+underscore on GNU names, one calling convention): there a Visual C++
+instance member returns every class, structure or union through the address
+that follows `this`, whatever its size, where GCC puts the address first, or
+returns a small one in RAX; such members get glue too. Every name the host does not define is bound to a trap of its own,
 which names it and ends the program with exit code 3.
 """
 import re
@@ -81,6 +85,9 @@ def msvc_key(dem):
     dem = re.sub(r'^(virtual|static) ', '', dem)
     const = bool(re.search(r'\)\s*const\s*$', dem))
     body = re.sub(r'\s*const\s*$', '', dem) if const else dem
+    # Data (a class's vftable) has no parameter list.
+    if ')' not in body:
+        return None
     op, cl = outer_parens(body)
     head, params = body[:op], body[op + 1:cl]
     cc = re.search(r'__(thiscall|cdecl|stdcall) ', head)
@@ -102,8 +109,12 @@ def gnu_key(dem):
 
 
 def main():
-    exports_file, undname, nm, cxxfilt, out_def, out_cpp = sys.argv[1:7]
-    libs = sys.argv[7:]
+    args = sys.argv[1:]
+    x64 = bool(args) and args[0] == '--x64'
+    if x64:
+        args = args[1:]
+    exports_file, undname, nm, cxxfilt, out_def, out_cpp = args[:6]
+    libs = args[6:]
     names = [l.strip() for l in open(exports_file) if l.strip() and not l.startswith('#')]
     dem = run([undname], '\n'.join(names) + '\n').split('\n')
     # llvm-undname echoes each name, then its reading, then a blank line.
@@ -116,17 +127,22 @@ def main():
         else:
             i += 1
 
+    prefix = '' if x64 else '_'
+    # x86: members are __thiscall; x64: one convention, which the readings
+    # call __cdecl for members and free functions alike.
+    member_cc = 'cdecl' if x64 else 'thiscall'
+    glue_cc = '' if x64 else '__attribute__((thiscall)) '
     gnu = {}
     for lib in libs:
         syms = []
         for line in run([nm, '-g', '--defined-only', lib], '').split('\n'):
             parts = line.split()
-            if len(parts) == 3 and parts[1] in 'TtWw' and parts[2].startswith('__Z'):
+            if len(parts) == 3 and parts[1] in 'TtWw' and parts[2].startswith(prefix + '_Z'):
                 syms.append(parts[2])
         # The i686 Windows ABI puts an underscore before every name; the
         # target's c++filt takes it off, the .def names the symbol without it.
         for sym, d in zip(syms, run([cxxfilt], '\n'.join(syms) + '\n').split('\n')):
-            s = sym[1:]
+            s = sym[len(prefix):]
             if d == sym:
                 continue
             k = gnu_key(d)
@@ -159,12 +175,13 @@ def main():
                                  for j, p in enumerate(params))
                 call = ', '.join('a%d' % j for j in range(len(params)))
                 w = 'zelmar_ctor_%d' % wrapped
-                glue.append('extern "C" __attribute__((thiscall)) %s *%s(%s *self%s) { return new (self) %s(%s); }'
-                            % (cls, w, cls, (', ' + decl) if decl else '', cls, call))
+                glue.append('extern "C" %s%s *%s(%s *self%s) { return new (self) %s(%s); }'
+                            % (glue_cc, cls, w, cls, (', ' + decl) if decl else '', cls, call))
                 lines.append('%s=%s' % (n, w))
                 wrapped += 1
                 continue
-            struct_ret = cc == 'thiscall' and re.match(r'^(union|struct|class) ', ret) and '*' not in ret and '&' not in ret
+            instance = cc == member_cc and re.match(r'^(public|private|protected): (?!static )', r)
+            struct_ret = instance and re.match(r'^(union|struct|class) ', ret) and '*' not in ret and '&' not in ret
             if target and struct_ret:
                 rtype = re.sub(r'^(union|struct|class) ', '', ret)
                 params = split_params(r[outer_parens(r)[0] + 1:outer_parens(r)[1]])
@@ -174,9 +191,10 @@ def main():
                 call = ', '.join('a%d' % j for j in range(len(params)))
                 const = 'const ' if k.endswith('const') else ''
                 w = 'zelmar_sret_%d' % wrapped
-                # Visual C++: `this` in ECX, the result's address first on the stack.
-                glue.append('extern "C" __attribute__((thiscall)) %s *%s(%s%s *self, %s *out%s) '
-                            '{ *out = self->%s(%s); return out; }' % (rtype, w, const, cls, rtype, decl, fn, call))
+                # Visual C++: `this` first (ECX; x64 RCX), the result's
+                # address next (first on the stack; x64 RDX), returned too.
+                glue.append('extern "C" %s%s *%s(%s%s *self, %s *out%s) '
+                            '{ *out = self->%s(%s); return out; }' % (glue_cc, rtype, w, const, cls, rtype, decl, fn, call))
                 lines.append('%s=%s' % (n, w))
                 wrapped += 1
                 continue
@@ -193,4 +211,5 @@ def main():
     print('Orbiter.exe exports: %d aliases, %d wrappers, %d traps' % (aliased, wrapped, traps))
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -4,6 +4,7 @@
 #pragma GCC diagnostic ignored "-Wignored-qualifiers"
 
 #include "world/Internal.h"
+#include "session/Session.h"
 #include "session/context.h"
 #include "trace/trace.h"
 #include "world/Frames.h"
@@ -102,15 +103,16 @@ DWORD oapiGetVesselCount() {
 
 OBJHANDLE oapiGetObjectByName(char *name) {
     OBJHANDLE r = nullptr;
-    if (name) {
+    // Without a session nothing is found. The Sun is asked for on every step
+    // (the floodlights' sun test): its test reads the session in place.
+    if (const host::Session *s = host::g_session; s && name) {
         if (NameIs(name, "Sun"))
-            r = host::SunNamed() ? host::SunHandle() : nullptr;
+            r = s->sunNamed ? host::SunHandle() : nullptr;
         else if (NameIs(name, "Earth"))
             r = host::EarthHandle();
         else if (Vessel *v = host::FindVesselByName(name))
             r = v->Handle();
     }
-    if (!host::g_session) r = nullptr;
     HOST_TRACE("oapiGetObjectByName", Cur(), {Text(name)}, ObjJson(r));
     return r;
 }

@@ -153,6 +153,14 @@ UINT Host::AnimationCount(OBJHANDLE hVessel) const {
     return v ? (UINT)v->anims.size() : 0;
 }
 
+std::shared_ptr<const host::world::MeshData> Host::MeshOf(OBJHANDLE hVessel, UINT index) const {
+    Vessel *v = host::VesselOf(hVessel);
+    if (!v || index >= v->meshes.size()) return nullptr;
+    const host::MeshEntry &m = v->meshes[index];
+    if (m.empty || !m.mesh) return nullptr;
+    return m.mesh->file;
+}
+
 OBJHANDLE Host::CreateVessel(const std::string &name, const std::string &className, const VESSELSTATUS2 &status) {
     Vessel *v = host::CreateRuntimeVessel(name, className, &status, nullptr);
     return v ? v->Handle() : nullptr;

@@ -216,6 +216,7 @@ void Host::Step(double dt) {
     };
     s.inStep = true;
     {
+        host::StepEarth earth(mjd);
         Current current(s.calls);
         // Most vessels keep VESSEL2's empty clbkPreStep: it is not called.
         if (s.anyOwnPreStep)

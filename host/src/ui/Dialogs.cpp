@@ -46,6 +46,22 @@ win32::Window *DialogOf(const std::string &vessel) {
     return found;
 }
 
+bool DialogOpen(const std::string &vessel) { return DialogOf(vessel) != nullptr; }
+
+namespace {
+
+nlohmann::json PlacesOf(const win32::Window *w) {
+    nlohmann::json places = nlohmann::json::array();
+    if (w)
+        for (const win32::Window *c : w->children) places.push_back({{"x", c->x}, {"y", c->y}, {"cx", c->cx}, {"cy", c->cy}});
+    return places;
+}
+
+}  // namespace
+
+nlohmann::json DialogPlaces(const std::string &vessel) { return PlacesOf(DialogOf(vessel)); }
+nlohmann::json PagePlaces() { return PlacesOf(CurrentPage()); }
+
 nlohmann::json DescribeDialog(win32::Window *dialog) {
     nlohmann::json controls = nlohmann::json::array();
     for (win32::Window *c : dialog->children) controls.push_back(win32::Describe(c));

@@ -38,9 +38,16 @@ void Reset();
 // The newest open dialog that vessel's code opened (its control dialog), or
 // null.
 win32::Window *DialogOf(const std::string &vessel);
+// Whether that vessel's code has a dialog open (in either build: DialogOf is
+// the stand-in's window, which the Windows build does not have).
+bool DialogOpen(const std::string &vessel);
 // Caption, template, and every control in template order: id, kind, text,
 // checked (check boxes and radio buttons), limit (edit boxes).
 nlohmann::json DescribeDialog(win32::Window *dialog);
+// Where each control of the vessel's open dialog stands, in dialog units as
+// its template lays it out: {x, y, cx, cy} a control, in the listing's
+// order; an empty array when none is open.
+nlohmann::json DialogPlaces(const std::string &vessel);
 // `dialog NAME`: DescribeDialog of the vessel's dialog, {"open": false} if none is open.
 nlohmann::json ShowDialog(hostsim::Host &host, const std::string &vessel);
 // `click NAME ID`: a click on control id of the vessel's open dialog. Returns
@@ -109,6 +116,8 @@ nlohmann::json PageClick(hostsim::Host &host, int id);
 nlohmann::json PageType(hostsim::Host &host, int id, const std::string &text);
 nlohmann::json PageSpin(hostsim::Host &host, int id, bool up);
 nlohmann::json PageShow(hostsim::Host &host);
+// The places of the shown page's controls, as DialogPlaces gives them.
+nlohmann::json PagePlaces();
 // The shown page's window, or null.
 win32::Window *CurrentPage();
 

@@ -3,6 +3,7 @@
 // only when that returns false and the pad has a device context. A VESSEL2
 // vessel gets the HDC callback alone.
 #include "ui/HostUi.h"
+#include "ui/HudSurface.h"
 #include "ui/UiState.h"
 
 #include "session/context.h"
@@ -11,7 +12,6 @@
 
 #include <DrawAPI.h>
 
-#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -97,13 +97,6 @@ public:
 
 std::set<oapi::Sketchpad *> g_pads;
 
-
-std::string Hex(COLORREF c) {
-    char buf[16];
-    std::snprintf(buf, sizeof(buf), "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
-    return buf;
-}
-
 }  // namespace
 
 nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color,
@@ -117,14 +110,9 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
 
     auto surface = std::make_unique<Surface>(width, height, color);
     g_surfaces.insert(surface.get());
-    HUDPAINTSPEC hps;
-    hps.W = width;
-    hps.H = height;
-    hps.CX = width / 2;
-    hps.CY = height / 2;
-    hps.Scale = height / 40.0;  // a 40 degree field of view
-    hps.Markersize = height / 24;
-    const int mode = HUD_SURFACE;
+    HUDPAINTSPEC hps = HudPaintSpec(width, height);
+    const int mode = HUD_DRAW_MODE;
+    const nlohmann::json mfdsBefore = Mfds(host);
 
     nlohmann::json dispatch;
     RecordingSketchpad pad(surface.get(), deviceContext, color);
@@ -145,7 +133,7 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
 
     nlohmann::json out = surface->dc.Report();
     out["vessel"] = name;
-    out["color"] = Hex(color);
+    out["color"] = HudHex(color);
     out["dispatch"] = dispatch;
     out["sketchpad"] = pad.texts;
     out["deviceContext"] = deviceContext;
@@ -153,6 +141,7 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
     int leaked = surface->dc.LeakedFonts();
     for (oapi::Font *f : g_fonts) leaked += fontsBefore.count(f) ? 0 : 1;
     out["leakedFonts"] = leaked;
+    out["mfds"] = HudMfds(mfdsBefore, host);
     return out;
 }
 

@@ -1,3 +1,5 @@
+// What the stand-in's windows do between sessions (ui/Binding.cpp decides
+// when).
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
 
@@ -5,54 +7,14 @@
 
 namespace hostui {
 
-namespace {
-
-hostsim::Host *g_host = nullptr;
-std::string g_scenario;
-
-}  // namespace
-
-void Bind(hostsim::Host &host) {
-    if (g_host == &host && g_scenario == host.ScenarioPath()) return;
-    if (g_host) {
-        // Whatever belonged to the last session is dropped without a message:
-        // its modules may already be unloaded.
-        DropEditor();
-        win32::DiscardAll();
-        ResetMfds();
-    } else {
-        // The first session: what its modules switched before anything bound it stays.
-        ResetMfds(true);
-    }
-    g_host = &host;
-    g_scenario = host.ScenarioPath();
-}
-
-void Reset() {
+void DropWindows() {
     DropEditor();
     win32::DiscardAll();
-    ResetMfds();
-    g_host = nullptr;
-    g_scenario.clear();
 }
 
-hostsim::Host *BoundHost() { return g_host; }
-const std::string &BoundScenario() { return g_scenario; }
-
-VESSEL *InterfaceOf(hostsim::Host &host, const std::string &vessel) {
-    OBJHANDLE h = host.FindVessel(vessel);
-    return h ? host.Interface(h) : nullptr;
-}
-
-std::string VesselOrFocus(hostsim::Host &host, const std::string &vessel) {
-    if (vessel.empty()) {
-        std::string focus = host.FocusName();
-        if (focus.empty()) throw hostsim::Error("no vessel has the focus");
-        return focus;
-    }
-    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
-    return vessel;
-}
+// The stand-in's windows go without a message too: the session's vessels
+// are gone by then.
+void CloseWindows() { DropWindows(); }
 
 int Beeps() { return win32::BeepCount(); }
 

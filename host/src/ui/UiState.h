@@ -24,6 +24,12 @@ std::string VesselOrFocus(hostsim::Host &host, const std::string &vessel);
 // Closes the editor without a message to its pages (between sessions).
 void DropEditor();
 
+// What each build does with its windows when a session ends (Bind, Reset):
+// DropWindows forgets every window of the last session without a message to
+// it (its modules may already be unloaded); CloseWindows closes them all.
+void DropWindows();
+void CloseWindows();
+
 // Forgets the MFD modes (they are read again from the bound scenario);
 // with keepSet, except those that oapiOpenMFD set before they were read.
 void ResetMfds(bool keepSet = false);

@@ -169,8 +169,7 @@ void VESSEL::GetRotationMatrix(MATRIX3 &R) const {
 void VESSEL::Global2Local(const VECTOR3 &glob, VECTOR3 &loc) const {
     Vessel *v = Live(vessel);
     if (v && host::Finite3(glob)) {
-        const host::world::Pose &pose = host::GlobalPose(v);
-        loc = tmul(pose.rot, glob - pose.pos);
+        loc = host::GlobalToLocal(v, glob);
     } else if (v) {
         host::Finite("Global2Local", v, {glob.x, glob.y, glob.z});
     }

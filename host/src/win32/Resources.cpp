@@ -13,12 +13,6 @@
 
 namespace win32 {
 
-const Resource *ResourceSet::Find(WORD type, WORD name) const {
-    for (const Resource &r : entries)
-        if (!r.type.isText && r.type.ordinal == type && !r.name.isText && r.name.ordinal == name) return &r;
-    return nullptr;
-}
-
 namespace {
 
 struct Reader {

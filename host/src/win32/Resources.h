@@ -45,7 +45,12 @@ struct Resource {
 struct ResourceSet {
     std::vector<Resource> entries;
     // The first resource of that type and name (any language), or null.
-    const Resource *Find(WORD type, WORD name) const;
+    // Here, for both platforms' readers.
+    const Resource *Find(WORD type, WORD name) const {
+        for (const Resource &r : entries)
+            if (!r.type.isText && r.type.ordinal == type && !r.name.isText && r.name.ordinal == name) return &r;
+        return nullptr;
+    }
 };
 
 // Parses a .res image. Throws std::runtime_error on a malformed one.

@@ -136,6 +136,7 @@ public:
         double mjd = 0;
         host::world::Pose pose;
         bool haveUp = false;
+        std::uint64_t upEpoch = 0;  // the epoch up was last checked in
         double lng = 0, lat = 0, height = 0;
         VECTOR3 up{};  // SurfaceUp(lng, lat) * (kEarthRadius + height)
     };
@@ -318,6 +319,26 @@ bool HasOwnPreStep(const VESSEL2 *cb);
 void WorldMoved();
 const world::Pose &GlobalPose(const Vessel *v);
 VECTOR3 GlobalPos(const Vessel *v);
+// rot^T (glob - pos) of the vessel's global pose; for a landed vessel that
+// hangs from nothing worked out in the planet frame,
+// Rpl^T (Re^T (glob - Earth) - up), which may differ from the global pose's
+// answer in the last bits.
+VECTOR3 GlobalToLocal(const Vessel *v, const VECTOR3 &glob);
+// Holds the Earth's pose at date mjd for the life of the object: the step
+// loop makes one for its length (the clock stands still while vessels step),
+// so the vessels' transforms read the Earth once per step. The pose held
+// before is held again at the end.
+class StepEarth {
+public:
+    explicit StepEarth(double mjd);
+    ~StepEarth();
+    StepEarth(const StepEarth &) = delete;
+    StepEarth &operator=(const StepEarth &) = delete;
+
+private:
+    bool wasHeld;
+    world::Pose was;
+};
 MATRIX3 GlobalRot(const Vessel *v);
 VECTOR3 BodyGlobalPos(OBJHANDLE body);
 void PutDownOnTouchdown(Vessel *v);  // landed with default orientation at its place and heading

@@ -6,6 +6,8 @@
 #include "world/Frames.h"
 #include "world/Sun.h"
 
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -20,19 +22,31 @@ const Vessel *Root(const Vessel *v) {
 
 std::uint64_t g_epoch = 1;
 
+// A landed vessel's origin in planet coordinates, kept with the place it was
+// made from. Every change of a place is followed by WorldMoved, so in the
+// epoch the point was last checked in it still holds; in a later one the
+// place is compared.
+inline __attribute__((always_inline)) const VECTOR3 &SurfacePoint(const Vessel *v) {
+    Vessel::PoseCache &c = v->poseCache;
+    if (c.upEpoch == g_epoch) return c.up;
+    if (!c.haveUp || c.lng != v->place.lng || c.lat != v->place.lat || c.height != v->place.height) {
+        c.up = world::SurfaceUp(v->place.lng, v->place.lat) * (world::kEarthRadius + v->place.height);
+        c.lng = v->place.lng;
+        c.lat = v->place.lat;
+        c.height = v->place.height;
+        c.haveUp = true;
+    }
+    c.upEpoch = g_epoch;
+    return c.up;
+}
+
+bool HangsFromParent(const Vessel *v) { return v->parent && v->parentPoint && v->ownPoint; }
+
 void RootPose(const Vessel *v, double mjd, world::Pose &p) {
     if (v->place.status == 1) {
         const world::Pose &earth = world::EarthPose(mjd);
         const MATRIX3 &er = earth.rot;
-        Vessel::PoseCache &c = v->poseCache;
-        if (!c.haveUp || c.lng != v->place.lng || c.lat != v->place.lat || c.height != v->place.height) {
-            c.up = world::SurfaceUp(v->place.lng, v->place.lat) * (world::kEarthRadius + v->place.height);
-            c.lng = v->place.lng;
-            c.lat = v->place.lat;
-            c.height = v->place.height;
-            c.haveUp = true;
-        }
-        p.pos = earth.pos + mul(er, c.up);
+        p.pos = earth.pos + mul(er, SurfacePoint(v));
         p.rot = mul(er, v->place.Rpl);
     } else {
         p.pos = BodyGlobalPos(v->place.body == "Sun" ? SunHandle() : EarthHandle()) + v->place.rpos;
@@ -44,7 +58,7 @@ const world::Pose &PoseOf(const Vessel *v, int depth = 0) {
     double mjd = Mjd();
     Vessel::PoseCache &c = v->poseCache;
     if (c.epoch == g_epoch && c.mjd == mjd) return c.pose;
-    if (v->parent && v->parentPoint && v->ownPoint && depth < 1000) {
+    if (HangsFromParent(v) && depth < 1000) {
         const world::Pose &parent = PoseOf(v->parent, depth + 1);
         if (!v->looseHold) {
             c.pose = world::ChildPose(parent, FrameOf(v->parentPoint), FrameOf(v->ownPoint));
@@ -74,6 +88,62 @@ void WorldMoved() { ++g_epoch; }
 
 const world::Pose &GlobalPose(const Vessel *v) { return PoseOf(v); }
 VECTOR3 GlobalPos(const Vessel *v) { return PoseOf(v).pos; }
+
+namespace {
+
+// The Earth held for a step (StepEarth), and the last global point taken to
+// the planet frame with it: the vessels of a step ask for the same point
+// (the Sun) one after another.
+struct HeldEarth {
+    bool held = false;
+    world::Pose pose;
+    bool haveLast = false;
+    VECTOR3 lastGlob{}, lastPlanet{};
+};
+HeldEarth g_heldEarth;
+
+bool SameBits(const VECTOR3 &a, const VECTOR3 &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Re^T (glob - Earth): a global point in the (non-rotating-origin) planet
+// frame at the clock's date.
+VECTOR3 PlanetVector(const VECTOR3 &glob) {
+    HeldEarth &h = g_heldEarth;
+    if (!h.held) {
+        const world::Pose &earth = world::EarthPose(Mjd());
+        return tmul(earth.rot, glob - earth.pos);
+    }
+    if (!h.haveLast || !SameBits(glob, h.lastGlob)) {
+        h.lastPlanet = tmul(h.pose.rot, glob - h.pose.pos);
+        h.lastGlob = glob;
+        h.haveLast = true;
+    }
+    return h.lastPlanet;
+}
+
+}  // namespace
+
+StepEarth::StepEarth(double mjd) : wasHeld(g_heldEarth.held) {
+    if (wasHeld) was = g_heldEarth.pose;
+    g_heldEarth.held = true;
+    g_heldEarth.pose = world::EarthPose(mjd);
+    g_heldEarth.haveLast = false;
+}
+
+StepEarth::~StepEarth() {
+    g_heldEarth.held = wasHeld;
+    if (wasHeld) g_heldEarth.pose = was;
+    g_heldEarth.haveLast = false;
+}
+
+VECTOR3 GlobalToLocal(const Vessel *v, const VECTOR3 &glob) {
+    if (v->place.status == 1 && !HangsFromParent(v)) {
+        // Landed and hanging from nothing: in the planet frame, without the
+        // global pose (two products instead of the pose's matrix product).
+        return tmul(v->place.Rpl, PlanetVector(glob) - SurfacePoint(v));
+    }
+    const world::Pose &p = PoseOf(v);
+    return tmul(p.rot, glob - p.pos);
+}
 MATRIX3 GlobalRot(const Vessel *v) { return PoseOf(v).rot; }
 
 bool IsLanded(const Vessel *v) { return Root(v)->place.status == 1; }

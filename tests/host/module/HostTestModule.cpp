@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -73,7 +74,17 @@ public:
     }
 
     void clbkPreStep(double, double, double) override { Note("hosttest: %s clbkPreStep", GetName()); }
-    void clbkPostStep(double, double, double) override { Note("hosttest: %s clbkPostStep", GetName()); }
+    void clbkPostStep(double, double, double) override {
+        Note("hosttest: %s clbkPostStep", GetName());
+        // TESTKEY frames: global points taken to the vessel's frame in its
+        // step, one after another (the trace shows what the host answered).
+        if (std::strcmp(testKey, "frames") != 0) return;
+        VECTOR3 sun, earth, own, local;
+        oapiGetGlobalPos(oapiGetObjectByName(const_cast<char *>("Sun")), &sun);
+        oapiGetGlobalPos(oapiGetObjectByName(const_cast<char *>("Earth")), &earth);
+        GetGlobalPos(own);
+        for (const VECTOR3 &g : {sun, earth, own, sun, own + _V(1e3, -2e3, 3e3)}) Global2Local(g, local);
+    }
 
     char testKey[256] = "";
 };

@@ -1,6 +1,7 @@
 // The platform room of the Windows build (Orbiter.exe): LoadLibraryA,
 // GetProcAddress, the file attributes of the Win32 API.
 #include "platform/Platform.h"
+#include "platform/windows/WinUi.h"
 
 #include <windows.h>
 
@@ -35,6 +36,7 @@ void *LoadModuleLibrary(const std::string &path, std::string *why) {
         if (c == '/') c = '\\';
     HMODULE m = LoadLibraryA(p.c_str());
     if (!m && why) *why = LastError();
+    hostui::TraceDialogCalls(m);
     return reinterpret_cast<void *>(m);
 }
 

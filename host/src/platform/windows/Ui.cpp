@@ -4,11 +4,10 @@
 // drive those windows as a person would (a click is BM_CLICK, which user32
 // turns into the button's own behaviour and its WM_COMMAND).
 //
-// Not in this build yet: the scenario editor pages and the HUD drawing
-// (the stand-in's ui/Editor.cpp and ui/Hud.cpp run on its own windows and
-// device contexts); their commands stop with an error that says so.
+// The scenario editor is Editor.cpp's, the HUD Hud.cpp's.
 #include "ui/HostUi.h"
 #include "ui/UiState.h"
+#include "platform/windows/WinUi.h"
 
 #include "session/context.h"
 #include "trace/trace.h"
@@ -22,10 +21,6 @@
 namespace hostui {
 
 namespace {
-
-hostsim::Host *g_host = nullptr;
-std::string g_scenario;
-int g_beeps = 0;
 
 // What the host knows of a dialog it opened for a module.
 struct Opened {
@@ -112,54 +107,10 @@ HWND NewestOf(const std::string &vessel) {
     return found;
 }
 
-// A window's text as the user sees it. InternalGetWindowText sends no
-// WM_GETTEXT: reading the caption of a module's dialog does not run the
-// module's procedure (the stand-in's listing does not either).
-std::string Text(HWND w) {
-    WCHAR buf[1024] = L"";
-    int n = InternalGetWindowText(w, buf, 1024);
-    char out[4096] = "";
-    int m = n > 0 ? WideCharToMultiByte(CP_ACP, 0, buf, n, out, sizeof out, nullptr, nullptr) : 0;
-    return std::string(out, m > 0 ? m : 0);
-}
-
-// A control as the stand-in's listings show it: id, kind, text, checked
-// (check boxes, radio buttons), limit (edit boxes).
-nlohmann::json DescribeControl(HWND c) {
-    char cls[64] = "";
-    GetClassNameA(c, cls, sizeof cls);
-    LONG style = GetWindowLongA(c, GWL_STYLE);
-    std::string kind = "other";
-    bool checkable = false;
-    if (!_stricmp(cls, "Button")) {
-        switch (style & 0x0F) {
-            case BS_GROUPBOX: kind = "groupbox"; break;
-            case BS_RADIOBUTTON:
-            case BS_AUTORADIOBUTTON: kind = "radio"; checkable = true; break;
-            case BS_CHECKBOX:
-            case BS_AUTOCHECKBOX: kind = "checkbox"; checkable = true; break;
-            default: kind = "button"; break;
-        }
-    } else if (!_stricmp(cls, "Edit")) {
-        kind = "edit";
-    } else if (!_stricmp(cls, "Static")) {
-        kind = "label";
-    } else if (!_stricmp(cls, "msctls_updown32")) {
-        kind = "updown";
-    }
-    nlohmann::json j = {{"id", GetDlgCtrlID(c)}, {"kind", kind}, {"text", Text(c)}};
-    if (checkable) j["checked"] = SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (kind == "edit") j["limit"] = static_cast<long>(SendMessageA(c, EM_GETLIMITTEXT, 0, 0));
-    return j;
-}
-
 nlohmann::json Describe(HWND d) {
-    nlohmann::json controls = nlohmann::json::array();
-    // Children in creation order, which is the template's.
-    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(DescribeControl(c));
     const Opened &o = g_dialogs[d];
-    return {{"open", true}, {"caption", Text(d)}, {"template", o.templateId}, {"vessel", o.vessel},
-            {"controls", controls}};
+    return {{"open", true}, {"caption", WindowText(d)}, {"template", o.templateId}, {"vessel", o.vessel},
+            {"controls", DescribeControls(d)}};
 }
 
 HWND RequireDialog(hostsim::Host &host, const std::string &vessel) {
@@ -169,53 +120,41 @@ HWND RequireDialog(hostsim::Host &host, const std::string &vessel) {
     return d;
 }
 
-[[noreturn]] void NotInThisBuild(const char *what) {
-    throw hostsim::Error(std::string(what) + " is not in the Windows build of hostsim yet (the Linux hostsim has it)");
-}
-
 }  // namespace
 
-void Bind(hostsim::Host &host) {
-    if (g_host == &host && g_scenario == host.ScenarioPath()) return;
-    if (g_host) {
-        g_dialogs.clear();
-        ResetMfds();
-    } else {
-        ResetMfds(true);
-    }
-    g_host = &host;
-    g_scenario = host.ScenarioPath();
+nlohmann::json DialogTraceName(HWND h) {
+    if (!h || !IsWindow(h)) return nullptr;
+    // The dialog being made: its WM_INITDIALOG runs before CreateDialogParamA returns its handle.
+    HWND top = (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : h;
+    if (top && !g_dialogs.count(top) && !(GetWindowLongA(top, GWL_STYLE) & WS_CHILD)) Adopt(top);
+    auto it = g_dialogs.find(top);
+    if (it == g_dialogs.end()) return nullptr;
+    return top == h ? it->second.name : it->second.name + "/" + std::to_string(GetDlgCtrlID(h));
 }
 
-void Reset() {
+nlohmann::json DialogTraceLParam(UINT msg, LPARAM lp) { return TraceLParam(msg, lp); }
+
+// The last session's dialogs are forgotten, not destroyed: their modules
+// may be unloaded, and DestroyWindow would run their procedures.
+void DropWindows() {
+    DropEditor();
+    g_dialogs.clear();
+}
+
+void CloseWindows() {
+    CloseEditor();
     Forget();
-    ResetMfds();
-    g_host = nullptr;
-    g_scenario.clear();
 }
-
-hostsim::Host *BoundHost() { return g_host; }
-const std::string &BoundScenario() { return g_scenario; }
-
-VESSEL *InterfaceOf(hostsim::Host &host, const std::string &vessel) {
-    OBJHANDLE h = host.FindVessel(vessel);
-    return h ? host.Interface(h) : nullptr;
-}
-
-std::string VesselOrFocus(hostsim::Host &host, const std::string &vessel) {
-    if (vessel.empty()) {
-        std::string focus = host.FocusName();
-        if (focus.empty()) throw hostsim::Error("no vessel has the focus");
-        return focus;
-    }
-    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
-    return vessel;
-}
-
-void DropEditor() {}
-int Beeps() { return g_beeps; }
 
 win32::Window *DialogOf(const std::string &) { return nullptr; }
+bool DialogOpen(const std::string &vessel) { return NewestOf(vessel) != nullptr; }
+
+nlohmann::json DialogPlaces(const std::string &vessel) {
+    HWND d = NewestOf(vessel);
+    if (!d) return nlohmann::json::array();
+    const Opened &o = g_dialogs[d];
+    return TemplatePlaces(o.module, o.templateId);
+}
 
 nlohmann::json ShowDialog(hostsim::Host &host, const std::string &vessel) {
     Bind(host);
@@ -246,17 +185,6 @@ nlohmann::json CloseDialog(hostsim::Host &host, const std::string &vessel) {
     return NewestOf(vessel) == d ? Describe(d) : nlohmann::json{{"open", false}};
 }
 
-nlohmann::json DrawHud(hostsim::Host &, const std::string &, int, int, COLORREF, bool) { NotInThisBuild("hud"); }
-nlohmann::json OpenEditor(hostsim::Host &, const std::string &) { NotInThisBuild("editor"); }
-void CloseEditor() {}
-bool EditorOpen() { return false; }
-std::string EditorVessel() { return std::string(); }
-nlohmann::json SelectPage(hostsim::Host &, const std::string &) { NotInThisBuild("page"); }
-nlohmann::json PageClick(hostsim::Host &, int) { NotInThisBuild("click on a page"); }
-nlohmann::json PageType(hostsim::Host &, int, const std::string &) { NotInThisBuild("type"); }
-nlohmann::json PageSpin(hostsim::Host &, int, bool) { NotInThisBuild("spin"); }
-nlohmann::json PageShow(hostsim::Host &) { NotInThisBuild("show"); }
-win32::Window *CurrentPage() { return nullptr; }
 
 }  // namespace hostui
 
@@ -272,6 +200,7 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
     args.push_back(flag);
     args.push_back(context ? nlohmann::json("context") : nlohmann::json(nullptr));
     HWND w = nullptr;
+    HearBeeps(hDLLInst);
     // Without DLG_ALLOWMULTI a template is open at most once.
     if (!(flag & DLG_ALLOWMULTI)) w = OpenDialogOf(hDLLInst, resourceId);
     if (!w) {

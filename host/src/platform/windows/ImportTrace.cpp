@@ -1,0 +1,119 @@
+// The DLLs' own Win32 calls on the dialogs the host opened for them, traced
+// as the stand-in's Win32 traces them. The DLLs call user32 directly; their
+// import slots of these functions are pointed at wrappers that call user32
+// and write the stand-in's record (the same call name, arguments in the
+// same order and form, the same result). Calls on other windows (the
+// scenario editor's pages, which the host does not name here) go straight
+// on, untraced.
+#include "platform/windows/WinUi.h"
+
+#include "session/context.h"
+#include "trace/trace.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace hostui {
+
+// The module's import table names the functions it imports (its lookup
+// table, which the loader leaves as it is) beside the slots the loader
+// filled with their addresses.
+void RedirectImport(HMODULE module, const char *dll, const char *name, const void *to) {
+    if (!module) return;
+    BYTE *base = reinterpret_cast<BYTE *>(module);
+    const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+    const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return;
+    const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress) return;
+    for (const IMAGE_IMPORT_DESCRIPTOR *imp = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress);
+         imp->Name; ++imp) {
+        if (_stricmp(reinterpret_cast<const char *>(base + imp->Name), dll) != 0 || !imp->OriginalFirstThunk) continue;
+        const IMAGE_THUNK_DATA *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + imp->OriginalFirstThunk);
+        IMAGE_THUNK_DATA *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const IMAGE_IMPORT_BY_NAME *byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char *>(byName->Name), name) != 0) continue;
+            ULONG_PTR target = reinterpret_cast<ULONG_PTR>(to);
+            if (slots->u1.Function == target) continue;
+            DWORD was = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &was)) continue;
+            slots->u1.Function = target;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, was, &was);
+        }
+    }
+}
+
+namespace {
+
+const char *Vessel() { return host::CurrentVesselName(); }
+
+LRESULT WINAPI TracedSendDlgItemMessageA(HWND hDlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
+    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
+    if (name.is_null()) return SendDlgItemMessageA(hDlg, id, msg, wp, lp);
+    nlohmann::json args = nlohmann::json::array({name, id, msg, wp, DialogTraceLParam(msg, lp)});
+    LRESULT r = SendDlgItemMessageA(hDlg, id, msg, wp, lp);
+    HOST_TRACE("SendDlgItemMessageA", Vessel(), std::move(args), static_cast<long long>(r));
+    return r;
+}
+
+LRESULT WINAPI TracedSendMessageA(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp) {
+    nlohmann::json name = host::trace::On() ? DialogTraceName(hWnd) : nlohmann::json();
+    if (name.is_null()) return SendMessageA(hWnd, msg, wp, lp);
+    nlohmann::json args = nlohmann::json::array({name, msg, wp, DialogTraceLParam(msg, lp)});
+    LRESULT r = SendMessageA(hWnd, msg, wp, lp);
+    HOST_TRACE("SendMessageA", Vessel(), std::move(args), static_cast<long long>(r));
+    return r;
+}
+
+BOOL WINAPI TracedSetWindowTextA(HWND hWnd, LPCSTR text) {
+    BOOL r = SetWindowTextA(hWnd, text);
+    nlohmann::json name = host::trace::On() ? DialogTraceName(hWnd) : nlohmann::json();
+    if (!name.is_null()) HOST_TRACE("SetWindowTextA", Vessel(), {name, host::trace::Text(text)}, r ? TRUE : FALSE);
+    return r;
+}
+
+UINT WINAPI TracedIsDlgButtonChecked(HWND hDlg, int id) {
+    UINT r = IsDlgButtonChecked(hDlg, id);
+    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
+    if (!name.is_null()) HOST_TRACE("IsDlgButtonChecked", Vessel(), {name, id}, r);
+    return r;
+}
+
+BOOL WINAPI TracedCheckDlgButton(HWND hDlg, int id, UINT check) {
+    BOOL r = CheckDlgButton(hDlg, id, check);
+    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
+    if (!name.is_null()) HOST_TRACE("CheckDlgButton", Vessel(), {name, id, check}, r ? TRUE : FALSE);
+    return r;
+}
+
+HWND WINAPI TracedGetDlgItem(HWND hDlg, int id) {
+    HWND r = GetDlgItem(hDlg, id);
+    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
+    if (!name.is_null()) HOST_TRACE("GetDlgItem", Vessel(), {name, id}, r ? DialogTraceName(r) : nlohmann::json());
+    return r;
+}
+
+struct Traced {
+    const char *name;
+    const void *wrapper;
+};
+const Traced kTraced[] = {
+    {"SendDlgItemMessageA", reinterpret_cast<const void *>(&TracedSendDlgItemMessageA)},
+    {"SendMessageA", reinterpret_cast<const void *>(&TracedSendMessageA)},
+    {"SetWindowTextA", reinterpret_cast<const void *>(&TracedSetWindowTextA)},
+    {"IsDlgButtonChecked", reinterpret_cast<const void *>(&TracedIsDlgButtonChecked)},
+    {"CheckDlgButton", reinterpret_cast<const void *>(&TracedCheckDlgButton)},
+    {"GetDlgItem", reinterpret_cast<const void *>(&TracedGetDlgItem)},
+};
+
+}  // namespace
+
+void TraceDialogCalls(HMODULE module) {
+    for (const Traced &t : kTraced) RedirectImport(module, "user32.dll", t.name, t.wrapper);
+}
+
+}  // namespace hostui

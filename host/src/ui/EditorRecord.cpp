@@ -1,0 +1,98 @@
+#include "ui/EditorRecord.h"
+
+#include "platform/Platform.h"
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+namespace hostui {
+
+namespace {
+
+const int MAX_BUTTONS = 6;
+
+std::string Trim(const std::string &s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+bool SameIgnoringCase(const std::string &a, const std::string &b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+bool EndsWithIgnoringCase(const std::string &s, const std::string &end) {
+    return s.size() > end.size() && SameIgnoringCase(s.substr(s.size() - end.size()), end);
+}
+
+// The value of key in a configuration file ("" when absent).
+std::string ReadKey(const std::string &path, const char *key) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t semi = line.find(';');
+        if (semi != std::string::npos) line.erase(semi);
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (SameIgnoringCase(Trim(line.substr(0, eq)), key)) return Trim(line.substr(eq + 1));
+    }
+    return std::string();
+}
+
+}  // namespace
+
+bool EditorRecord::Admit(const std::string &label) {
+    if (static_cast<int>(pages.size() + funcButtons.size()) < MAX_BUTTONS) return true;
+    refused.push_back(label);
+    return false;
+}
+
+int EditorRecord::FindPage(const std::string &label) const {
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].label == label) return static_cast<int>(i);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (SameIgnoringCase(pages[i].label, label)) return static_cast<int>(i);
+    return -1;
+}
+
+nlohmann::json EditorRecord::Listing() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const PageEntry &p : pages) list.push_back({{"label", p.label}, {"template", p.templateId}});
+    return {{"vessel", vessel},       {"editorModule", library}, {"pages", list},
+            {"buttons", funcButtons}, {"refused", refused},      {"faults", faults}};
+}
+
+std::string ButtonLabel(const char *field) { return std::string(field, strnlen(field, 32)); }
+
+EditorModule LoadEditorModule(hostsim::Host &host, const std::string &vessel) {
+    if (!host.FindVessel(vessel)) throw hostsim::Error("no vessel named \"" + vessel + "\"");
+    std::string cfg = host.ClassConfigPath(vessel);
+    if (cfg.empty()) throw hostsim::Error("\"" + vessel + "\" has no class file");
+    std::string name = ReadKey(cfg, "EditorModule");
+    if (name.empty()) throw hostsim::Error("the class file of \"" + vessel + "\" names no EditorModule");
+    std::string rel = name;
+    for (char &c : rel)
+        if (c == '\\') c = '/';
+    if (EndsWithIgnoringCase(rel, ".dll")) rel.erase(rel.size() - 4);
+    std::string path = host.Root() + "/Modules/" + rel + platform::kModuleSuffix;
+    platform::Stamp st;
+    if (!platform::StatPath(path, st) || !st.regular) throw hostsim::Error("EditorModule " + name + ": no library " + path);
+    EditorModule m;
+    m.library = name;
+    std::string why;
+    m.dl = platform::LoadModuleLibrary(path, &why);
+    if (!m.dl) throw hostsim::Error("EditorModule " + name + ": " + why);
+    m.secInit = reinterpret_cast<EditorModule::SecInit>(platform::ModuleExport(m.dl, "secInit"));
+    return m;
+}
+
+nlohmann::json PageListing(const EditorRecord::PageEntry &page, nlohmann::json controls, int beeps) {
+    return {{"page", page.label}, {"template", page.templateId}, {"controls", std::move(controls)}, {"beeps", beeps}};
+}
+
+}  // namespace hostui
