@@ -25,6 +25,7 @@ if ! command -v $clangxx >/dev/null; then
   exit 1
 fi
 
+. scripts/lib/packages.sh
 dir=build-fuzz
 # The modules are shared libraries linked with --no-undefined: they take the
 # sanitizers' runtime as a shared library too, found through the rpath.
@@ -34,7 +35,7 @@ runtime=$(dirname "$($clangxx -print-file-name=libclang_rt.asan-x86_64.so)")
 san="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -shared-libasan"
 flags="-O1 -g -fno-omit-frame-pointer $san -fsanitize=fuzzer-no-link"
 link="$san -Wl,-rpath,$runtime"
-cmake -S . -B "$dir" -DCMAKE_C_COMPILER=$clang -DCMAKE_CXX_COMPILER=$clangxx -DZELMAR_FUZZ=ON \
+cmake -S . -B "$dir" $(cmake_generator "$dir") -DCMAKE_C_COMPILER=$clang -DCMAKE_CXX_COMPILER=$clangxx -DZELMAR_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_C_FLAGS_FUZZ="$flags" -DCMAKE_CXX_FLAGS_FUZZ="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
 build=()
