@@ -9,8 +9,11 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +79,9 @@ struct Tree {
             for (const auto &e : fs::recursive_directory_iterator(build / "Meshes"))
                 if (e.is_regular_file()) LightMesh(e.path(), path + "/Meshes/" + fs::relative(e.path(), build / "Meshes").string());
         fs::create_directories(path + "/Scenarios");
+        // A scenario without a readable date starts at the clock's time:
+        // fixed here, so that an input makes the same in every run.
+        setenv("SOURCE_DATE_EPOCH", "1742860800", 1);
         // The tree's meshes are written once, above: every session may take
         // them as parsed by the first.
         hostsim::Host::KeepParsedMeshes(true);
@@ -166,6 +172,47 @@ void WithoutMovedHangers(std::string &first, std::string &second, const std::map
     second = y;
 }
 
+// The round trips checked so far. The second half of a round trip (the
+// first save loaded in a new session and saved again, and the comparison)
+// depends on nothing but the first save and the parents of the first
+// session (the replay driver shows that the kept host leaves nothing behind
+// from one session to the next), and more than half of the fuzzer's inputs
+// save as an earlier one did: a first save checked once is not loaded
+// again. Kept as two independent 64-bit hashes in a table made once, so
+// that an input allocates nothing that outlives it (libFuzzer takes an
+// input that keeps allocations for a leak and runs it again).
+class Checked {
+public:
+    // True when the key was in the table; puts it in.
+    bool Seen(const std::string &key) {
+        const Slot k{Fnv(key) | 1, std::hash<std::string>()(key)};
+        if (used * 2 >= slots.size()) {
+            std::fill(slots.begin(), slots.end(), Slot{});
+            used = 0;
+        }
+        for (size_t i = k.a & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i].a == k.a && slots[i].b == k.b) return true;
+            if (slots[i].a == 0) {
+                slots[i] = k;
+                ++used;
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t a = 0, b = 0;
+    };
+    static uint64_t Fnv(const std::string &s) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+    std::vector<Slot> slots = std::vector<Slot>(size_t(1) << 18);
+    size_t used = 0;
+};
+
 }  // namespace
 
 const std::string &Root() {
@@ -173,15 +220,61 @@ const std::string &Root() {
     return tree.path;
 }
 
+Mode &RunMode() {
+    static Mode mode;
+    return mode;
+}
+
+namespace {
+
+// The kept host; made after the tree, so deleted before it at exit.
+std::unique_ptr<hostsim::Host> &Kept() {
+    static std::unique_ptr<hostsim::Host> kept;
+    return kept;
+}
+
+hostsim::Host &Begin() {
+    static NullBuffer nullBuffer;
+    static std::ostream nullStream(&nullBuffer);
+    std::unique_ptr<hostsim::Host> &kept = Kept();
+    if (!kept || !RunMode().reuse) {
+        kept.reset();
+        kept = std::make_unique<hostsim::Host>(Root());
+    }
+    kept->SetLogStream(&nullStream);
+    return *kept;
+}
+
+}  // namespace
+
+Session::Session() : host(Begin()) {}
+
+Session::~Session() {
+    if (RunMode().reuse)
+        host.Reset();
+    else
+        Kept().reset();
+}
+
 void WriteFile(const std::string &relative, const std::string &text) {
     fs::path p = fs::path(Root()) / relative;
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
+    // Written anew and renamed into place: another file for stat(), so
+    // that the kept host reads it again even when it has the size of the
+    // last and is written within the same clock tick.
+    fs::path tmp = p;
+    tmp += ".new";
+    std::ofstream(tmp, std::ios::binary) << text;
+    fs::rename(tmp, p);
 }
 
 std::string &Output() {
     static std::string output;
     return output;
+}
+
+void Note(const std::string &text) {
+    if (RunMode().record) Output() += text;
 }
 
 std::string Text(const uint8_t *data, size_t size) { return std::string(reinterpret_cast<const char *>(data), size); }
@@ -201,8 +294,6 @@ void Check(bool ok, const char *what, const std::string &text) {
 }
 
 void RoundTrip(const std::string &scenario) {
-    static NullBuffer nullBuffer;
-    static std::ostream nullStream(&nullBuffer);
     const std::string input = Root() + "/Scenarios/input.scn";
     {
         std::ofstream(input, std::ios::binary) << scenario;
@@ -210,8 +301,8 @@ void RoundTrip(const std::string &scenario) {
     std::string first, second;
     std::map<std::string, std::string> parents1, parents2;
     {
-        hostsim::Host host(Root());
-        host.SetLogStream(&nullStream);
+        Session session;
+        hostsim::Host &host = session.host;
         try {
             host.LoadScenario(input);
         } catch (const hostsim::Error &) {
@@ -222,11 +313,19 @@ void RoundTrip(const std::string &scenario) {
         host.Step(1.0);
         first = Save(host, "first.scn");
         parents1 = Parents(host);
-        for (const std::string &l : host.LogLines()) Output() += l + "\n";
+        for (const std::string &l : host.LogLines()) Note(l + "\n");
+    }
+    // The replay driver records what every input makes: there each round
+    // trip runs whole.
+    if (!RunMode().record) {
+        static Checked checked;
+        std::string key = first;
+        for (const auto &[vessel, parent] : parents1) key += '\0' + vessel + '\0' + parent;
+        if (checked.Seen(key)) return;
     }
     {
-        hostsim::Host host(Root());
-        host.SetLogStream(&nullStream);
+        Session session;
+        hostsim::Host &host = session.host;
         try {
             host.LoadScenario(Root() + "/Scenarios/first.scn");
         } catch (const hostsim::Error &e) {
@@ -234,9 +333,11 @@ void RoundTrip(const std::string &scenario) {
         }
         second = Save(host, "second.scn");
         parents2 = Parents(host);
-        for (const std::string &l : host.LogLines()) Output() += l + "\n";
+        for (const std::string &l : host.LogLines()) Note(l + "\n");
     }
-    Output() += "--- first save:\n" + first + "--- second save:\n" + second;
+    Note("--- first save:\n" + first + "--- second save:\n" + second);
+    // Saves the same: the lines left out below would go from both alike.
+    if (first == second) return;
     std::string x = first, y = second;
     WithoutMovedHangers(x, y, parents1, parents2);
     Check(x == y, "a saved scenario does not save back the same",

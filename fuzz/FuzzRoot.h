@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+namespace hostsim {
+class Host;
+}
+
 namespace fuzz {
 
 // The temporary install tree, made on first use and removed at exit:
@@ -23,6 +27,29 @@ void WriteFile(const std::string &relative, const std::string &text);
 std::string Text(const uint8_t *data, size_t size);
 void Split(const std::string &text, std::string &first, std::string &second);
 
+// How the inputs run. The fuzzer keeps one host for the whole process and
+// resets it after every session (reuse), and keeps no output; the replay
+// driver records each input's output (record) and runs every input both on a
+// new host and on the kept one, which must make the same.
+struct Mode {
+    bool reuse = true;
+    bool record = false;
+};
+Mode &RunMode();
+
+// A host with an empty session over the tree, for one session of an input:
+// the kept host (RunMode().reuse) or a new one; the end of the scope ends
+// the session (Host::Reset, or the host deleted), so that no vessel, module
+// or log line of the input outlives it.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    hostsim::Host &host;
+};
+
 // Loads the scenario text in a fresh host, runs steps of 0.25 s, 0 s and 1 s
 // (a paused frame between), saves it, loads that save in another fresh host
 // and saves again at once. A scenario the host refuses
@@ -33,12 +60,15 @@ void Split(const std::string &text, std::string &first, std::string &second);
 // they make it).
 void RoundTrip(const std::string &scenario);
 
-// What the running input has made so far (saves, log lines, printed text):
-// the replay driver empties it, runs an input, and runs it again at once,
-// and the second run must make the same, so that what one input leaves
-// behind in the process (kept meshes, loaded modules, files) never changes
-// the verdict on the next.
+// What the running input has made so far (saves, log lines, printed text),
+// kept while RunMode().record: the replay driver empties it, runs an input
+// on a new host, and then on the kept host after the inputs before it, and
+// twice, and every run must make the same, so that what one input leaves
+// behind in the process (the kept host and its tree, kept meshes, loaded
+// modules, files) never changes the verdict on the next.
 std::string &Output();
+// Appends to Output() when recording.
+void Note(const std::string &text);
 
 // Aborts with the message (and text) when ok is false.
 void Check(bool ok, const char *what, const std::string &text = "");

@@ -1,10 +1,13 @@
-// Runs a fuzz target's entry point once on every file named (folders are
+// Runs a fuzz target's entry point on every file named (folders are
 // walked), as libFuzzer would on its corpus, so that seeds and regression
 // inputs run in every build. Exits 1 if a file cannot be read; a report ends
 // the process as it would end the fuzzer. Targets that keep what an input
-// made (fuzz::Output, FuzzRoot) run each input twice in a row, and the
-// second run must make the same as the first: what the process keeps
-// between inputs does not change a verdict. Exits 2 when it does.
+// made (fuzz::Output, FuzzRoot) run each input on a new host, then on the
+// host kept from the inputs before it (reset after each session, as the
+// fuzzer runs them), and on it once more at once; the three runs must make
+// the same: what the process keeps between inputs (the kept host, its tree,
+// kept meshes, loaded modules) does not change a verdict. Exits 2 when it
+// does.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 // Defined by the targets built with FuzzRoot; null in the others.
 namespace fuzz {
 __attribute__((weak)) std::string &Output();
+struct Mode {
+    bool reuse = true;
+    bool record = false;
+};
+__attribute__((weak)) Mode &RunMode();
 }
 
 namespace fs = std::filesystem;
@@ -34,6 +42,8 @@ int main(int argc, char **argv) {
         }
     }
     int bad = 0;
+    std::vector<std::string> inputs;
+    std::vector<const fs::path *> names;
     for (const fs::path &f : files) {
         std::ifstream in(f, std::ios::binary);
         if (!in) {
@@ -41,23 +51,39 @@ int main(int argc, char **argv) {
             bad = 1;
             continue;
         }
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto run = [&] {
-            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+        inputs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        names.push_back(&f);
+    }
+    auto run = [&](const std::string &data) {
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+    };
+    if (!&fuzz::Output || !&fuzz::RunMode) {
+        for (const std::string &data : inputs) run(data);
+    } else {
+        auto output = [&](const std::string &data, bool reuse) {
+            fuzz::RunMode().record = true;
+            fuzz::RunMode().reuse = reuse;
+            fuzz::Output().clear();
+            run(data);
+            return fuzz::Output();
         };
-        if (!&fuzz::Output) {
-            run();
-            continue;
-        }
-        fuzz::Output().clear();
-        run();
-        const std::string once = fuzz::Output();
-        fuzz::Output().clear();
-        run();
-        if (fuzz::Output() != once) {
-            std::fprintf(stderr, "%s: run again in the same process, it makes another output\n--- first run:\n%s\n--- second run:\n%s\n",
-                         f.string().c_str(), once.c_str(), fuzz::Output().c_str());
+        auto differ = [&](size_t i, const char *what, const std::string &made, const std::string &fresh) {
+            if (made == fresh) return;
+            std::fprintf(stderr, "%s: run %s, it makes another output than on a new host\n--- on a new host:\n%s\n--- %s:\n%s\n",
+                         names[i]->string().c_str(), what, fresh.c_str(), what, made.c_str());
             bad = 2;
+        };
+        // First the kept host, through every input in turn (each input
+        // twice), then each input on a new host of its own.
+        std::vector<std::string> kept, again;
+        for (const std::string &data : inputs) {
+            kept.push_back(output(data, true));
+            again.push_back(output(data, true));
+        }
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const std::string fresh = output(inputs[i], false);
+            differ(i, "on the host kept from the inputs before it", kept[i], fresh);
+            differ(i, "once more on the kept host at once", again[i], fresh);
         }
     }
     std::printf("%zu inputs replayed\n", files.size());

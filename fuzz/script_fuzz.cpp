@@ -17,10 +17,6 @@ namespace {
 
 const double STEP_BUDGET = 2000;
 
-struct NullBuffer : std::streambuf {
-    int overflow(int c) override { return c; }
-};
-
 const std::string &Scenario() {
     static const std::string path = [] {
         fuzz::WriteFile("Scenarios/pad.scn",
@@ -35,16 +31,14 @@ const std::string &Scenario() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static NullBuffer nullBuffer;
-    static std::ostream nullStream(&nullBuffer);
     std::vector<hostsim::Invocation> commands;
     try {
         commands = hostsim::ParseScript(fuzz::Text(data, size), "fuzz.hsim", hostsim::Commands());
     } catch (const hostsim::ScriptError &) {
         return 0;  // refused with file, line and fault
     }
-    hostsim::Host host(fuzz::Root());
-    host.SetLogStream(&nullStream);
+    fuzz::Session kept;
+    hostsim::Host &host = kept.host;
     host.LoadScenario(Scenario());
     hostsim::StagedFiles outputs;
     std::ostringstream out;
@@ -68,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // the run stops with the command's message
     } catch (const hostsim::Error &) {
     }
-    fuzz::Output() += out.str();
-    for (const std::string &l : host.LogLines()) fuzz::Output() += l + "\n";
+    fuzz::Note(out.str());
+    for (const std::string &l : host.LogLines()) fuzz::Note(l + "\n");
     return 0;
 }

@@ -55,6 +55,19 @@ public:
 
     const std::string &Root() const;
 
+    // Ends this session as the destructor does (every vessel deleted with
+    // ovcExit, the modules released, the log emptied) and starts another
+    // over the same tree, as a new Host would, keeping only the log stream
+    // and what the session found in the tree: the tree is taken to hold
+    // still from one session to the next as within one (paths and class
+    // files found stay found, a class found without a class file stays
+    // missing, a file's lines are kept while stat() tells the same of it: a
+    // file rewritten in place with the same size within the file system's
+    // clock tick would not be seen; write it anew and rename it). For a
+    // process that runs many sessions over a tree that holds still (the fuzz
+    // targets).
+    void Reset();
+
     // Off by default: each session reads its mesh files. On, a mesh file
     // read in one session is read again in a later one (of this process)
     // only when stat() tells another size, file or modification time of it,

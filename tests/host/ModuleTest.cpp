@@ -272,6 +272,64 @@ TEST(Modules, FocusChangesTellBothVessels) {
     EXPECT_EQ(h.FocusName(), "Missing");
 }
 
+// What one session makes: its log (the module's calls in order among the
+// host's own lines), the module calls it traced (with their handles) and its
+// save after two steps.
+struct Made {
+    std::vector<std::string> log;
+    std::string trace, save;
+    bool operator==(const Made &o) const { return log == o.log && trace == o.trace && save == o.save; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Made &m) {
+    for (const std::string &l : m.log) out << l << "\n";
+    return out << "--- trace:\n" << m.trace << "--- save:\n" << m.save;
+}
+
+Made RunSession(hostsim::Host &h, const std::string &scenario) {
+    std::stringstream trace;
+    h.SetTraceStream(&trace);
+    h.LoadScenario(scenario);
+    h.Step(0.25);
+    h.Step(1.0);
+    Made m{h.LogLines(), "", h.ScenarioText()};
+    h.SetTraceStream(nullptr);
+    m.trace = trace.str();
+    return m;
+}
+
+TEST(Modules, ResetStartsTheNextSessionAsANewHostWould) {
+    const std::string root = HOST_TEST_ROOT;
+    // Beside the pair: a class without a class file (with its hint), a
+    // vessel made at run time by the test module and a vessel of the class
+    // that another session found.
+    const std::string other = root + "/Scenarios/HostTest/reset_other.scn";
+    {
+        std::ofstream(other) << "BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 52930.5\nEND_ENVIRONMENT\n\n"
+                                "BEGIN_SHIPS\nLone:HostTest\\Prob\n  STATUS Landed Earth\nEND\n"
+                                "Solo:HostTest\\Probe\n  STATUS Landed Earth\n  POS 10 20\n  TESTKEY solo\nEND\n"
+                                "END_SHIPS\n";
+    }
+    const std::string scenarios[] = {kPair, other};
+    std::vector<Made> alone;
+    for (const std::string &s : scenarios) {
+        hostsim::Host h(root);
+        alone.push_back(RunSession(h, s));
+    }
+    ASSERT_NE(alone[1].log, std::vector<std::string>{});
+    // Each scenario after the other, and after itself, on one host reset in between.
+    for (size_t before = 0; before < 2; ++before)
+        for (size_t after = 0; after < 2; ++after) {
+            hostsim::Host h(root);
+            RunSession(h, scenarios[before]);
+            h.Reset();
+            EXPECT_TRUE(h.VesselNames().empty());
+            EXPECT_TRUE(h.LogLines().empty());
+            EXPECT_EQ(RunSession(h, scenarios[after]), alone[after]) << scenarios[after] << " after " << scenarios[before];
+        }
+    std::remove(other.c_str());
+}
+
 TEST(Modules, BadScenariosCreateNothing) {
     const std::string root = HOST_TEST_ROOT;
     struct Case {

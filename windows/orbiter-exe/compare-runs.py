@@ -31,15 +31,18 @@ WIN32 = set()
 
 
 # The DLLs' calls that Orbiter.exe traces too, through their import
-# tables, where the first argument is a dialog the host opened or one of its
-# controls (host/src/platform/windows/ImportTrace.cpp).
-TRACED_ON_DIALOGS = {'SendDlgItemMessageA', 'SendMessageA', 'SetWindowTextA', 'IsDlgButtonChecked',
-                     'CheckDlgButton', 'GetDlgItem'}
+# tables, where the first argument is a window of the host's: a dialog it
+# opened, the scenario editor, a page, or a control of one
+# (host/src/platform/windows/ImportTrace.cpp).
+TRACED_ON_HOST_WINDOWS = {'SendDlgItemMessageA', 'SendMessageA', 'SetWindowTextA', 'GetWindowTextA',
+                          'IsDlgButtonChecked', 'CheckDlgButton', 'GetDlgItem'}
+HOST_WINDOW = re.compile(r'^(dialog:|page:|editor$)')
 
 
 def traced_both_ways(r):
     args = r.get('args') or [None]
-    return r.get('call') in TRACED_ON_DIALOGS and isinstance(args[0], str) and args[0].startswith('dialog:')
+    return (r.get('call') in TRACED_ON_HOST_WINDOWS and isinstance(args[0], str)
+            and HOST_WINDOW.match(args[0]) is not None)
 
 
 @rule('win32-calls-in-the-stand-in')

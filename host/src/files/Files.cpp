@@ -152,14 +152,35 @@ struct Read {
 std::unordered_map<std::string, Read> g_read;
 std::unordered_map<std::string, std::string> g_classes;  // class files found, by (root, class)
 
+// Classes without a class file, by (root, class): what the session found of
+// them (the reason, with its hint of a near class, once a caller asked for
+// it). A session looks for them again on every call, so a class file made
+// meanwhile is found; what it found is taken on by the next session of a
+// host that keeps its tree (ForgetFiles(true)), and then stands.
+struct Missing {
+    bool whyKnown = false;
+    std::string why;
+};
+std::unordered_map<std::string, Missing> g_missing, g_missingKept;
+
 }  // namespace
 
 void ForgetLines(const std::string &path) { g_read.erase(path); }
 
-void ForgetFiles() {
+void ForgetFiles(bool keepTree) {
+    if (keepTree) {
+        for (auto &[key, m] : g_missing) {
+            Missing &kept = g_missingKept[key];
+            if (m.whyKnown || !kept.whyKnown) kept = std::move(m);
+        }
+        g_missing.clear();
+        return;
+    }
     g_found.clear();
     g_read.clear();
     g_classes.clear();
+    g_missing.clear();
+    g_missingKept.clear();
 }
 
 static std::string ClassConfigFileFresh(const std::string &root, const std::string &className, std::string *why);
@@ -207,8 +228,23 @@ std::string ClassConfigFile(const std::string &root, const std::string &classNam
     key += className;
     auto it = g_classes.find(key);
     if (it != g_classes.end()) return it->second;
-    std::string p = ClassConfigFileFresh(root, className, why);
-    if (!p.empty()) g_classes.emplace(std::move(key), p);
+    auto kept = g_missingKept.find(key);
+    if (kept != g_missingKept.end() && (kept->second.whyKnown || !why)) {
+        if (why) *why = kept->second.why;
+        return "";
+    }
+    std::string reason;
+    std::string p = ClassConfigFileFresh(root, className, why ? &reason : nullptr);
+    if (!p.empty()) {
+        g_classes.emplace(std::move(key), p);
+        return p;
+    }
+    Missing &m = g_missing[key];
+    if (why) {
+        m.whyKnown = true;
+        m.why = reason;
+        *why = std::move(reason);
+    }
     return p;
 }
 

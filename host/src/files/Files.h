@@ -92,8 +92,13 @@ File *FileOf(FILEHANDLE h);  // null for anything that is not a live file
 // Lines read last time are handed out again while stat() tells the same of
 // the file (device, inode, size, modification time).
 bool ReadLines(const std::string &path, std::vector<std::string> &lines);
-// Forgets what ResolveCase and ReadLines kept (a session starts or ends).
-void ForgetFiles();
+// Forgets what ResolveCase, ClassConfigFile and ReadLines kept (a session
+// starts or ends). keepTree: the next session runs over the same install
+// tree, taken to hold still from one session to the next as within one: the
+// paths and class files found stay found, the classes found without a class
+// file (with the reason and hint given) stay missing, and a file's lines are
+// kept while stat() tells the same of it.
+void ForgetFiles(bool keepTree = false);
 // Forgets the lines kept of one file: the host rewrote it in place (stat()
 // might tell the same of it within the file system's clock tick).
 void ForgetLines(const std::string &path);

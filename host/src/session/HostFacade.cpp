@@ -34,18 +34,39 @@ Host::Host(const std::string &root) : impl(nullptr) {
     g_session = &impl->session;
 }
 
-Host::~Host() {
-    Session &s = impl->session;
+namespace {
+
+// Ends the session: every vessel deleted (children first, newest first),
+// the modules unloaded, the interface and the meshes dropped.
+void EndSession(Session &s) {
     s.simStarted = true;
     s.shuttingDown = true;
-    // Children first, newest first.
     while (!s.order.empty()) host::DestroyVessel(s.order.back());
     hostui::Reset();
     host::ClearMeshes();
+}
+
+}  // namespace
+
+Host::~Host() {
+    EndSession(impl->session);
     host::ForgetFiles();
     g_session = nullptr;
     std::vector<host::HandleEntry>().swap(host::g_tokens);
     delete impl;
+}
+
+void Host::Reset() {
+    EndSession(impl->session);
+    host::ForgetFiles(true);
+    // Handles are counted from the first token again, as in a new host.
+    host::g_tokens.clear();
+    Impl *fresh = new Impl;
+    fresh->session.root = impl->session.root;
+    fresh->session.logOut = impl->session.logOut;
+    g_session = &fresh->session;
+    delete impl;
+    impl = fresh;
 }
 
 const std::string &Host::Root() const { return impl->session.root; }

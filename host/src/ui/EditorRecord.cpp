@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <ScnEditorAPI.h>
+
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -93,6 +95,20 @@ EditorModule LoadEditorModule(hostsim::Host &host, const std::string &vessel) {
 
 nlohmann::json PageListing(const EditorRecord::PageEntry &page, nlohmann::json controls, int beeps) {
     return {{"page", page.label}, {"template", page.templateId}, {"controls", std::move(controls)}, {"beeps", beeps}};
+}
+
+nlohmann::json EditorRequestTrace(WPARAM wp, LPARAM lp) {
+    if (!lp) return nullptr;
+    if (LOWORD(wp) == SE_ADDPAGEBUTTON) {
+        const EditorPageSpec *spec = reinterpret_cast<const EditorPageSpec *>(lp);
+        return {{"btnlabel", std::string(spec->btnlabel, strnlen(spec->btnlabel, sizeof spec->btnlabel))},
+                {"ResId", spec->ResId}};
+    }
+    if (LOWORD(wp) == SE_ADDFUNCBUTTON) {
+        const EditorFuncSpec *spec = reinterpret_cast<const EditorFuncSpec *>(lp);
+        return {{"btnlabel", std::string(spec->btnlabel, strnlen(spec->btnlabel, sizeof spec->btnlabel))}};
+    }
+    return nullptr;
 }
 
 }  // namespace hostui

@@ -52,6 +52,11 @@ struct EditorModule {
 // missing, or the library cannot be loaded.
 EditorModule LoadEditorModule(hostsim::Host &host, const std::string &vessel);
 
+// A WM_SCNEDITOR request's lParam as trace records show it: the page or
+// function button record the module sends ({"btnlabel", "ResId"},
+// {"btnlabel"}); null for any other request.
+nlohmann::json EditorRequestTrace(WPARAM wp, LPARAM lp);
+
 // `page`, `show`, `click ID` ...: the page shown and its controls.
 nlohmann::json PageListing(const EditorRecord::PageEntry &page, nlohmann::json controls, int beeps);
 

@@ -2,6 +2,7 @@
 
 #include "session/context.h"
 #include "trace/trace.h"
+#include "ui/EditorRecord.h"
 #include "win32/Resources.h"
 
 #include <ScnEditorAPI.h>
@@ -246,14 +247,9 @@ Window *FromHandle(HWND h) {
 
 nlohmann::json TraceLParam(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_SETTEXT) return host::trace::Text(reinterpret_cast<const char *>(lp)).ToJson();
-    if (msg == WM_SCNEDITOR && LOWORD(wp) == SE_ADDPAGEBUTTON && lp) {
-        const EditorPageSpec *spec = reinterpret_cast<const EditorPageSpec *>(lp);
-        return {{"btnlabel", std::string(spec->btnlabel, strnlen(spec->btnlabel, sizeof spec->btnlabel))},
-                {"ResId", spec->ResId}};
-    }
-    if (msg == WM_SCNEDITOR && LOWORD(wp) == SE_ADDFUNCBUTTON && lp) {
-        const EditorFuncSpec *spec = reinterpret_cast<const EditorFuncSpec *>(lp);
-        return {{"btnlabel", std::string(spec->btnlabel, strnlen(spec->btnlabel, sizeof spec->btnlabel))}};
+    if (msg == WM_SCNEDITOR) {
+        nlohmann::json request = hostui::EditorRequestTrace(wp, lp);
+        if (!request.is_null()) return request;
     }
     if (Window *w = FromHandle(reinterpret_cast<HWND>(lp))) return w->traceName;
     if (lp > -0x10000 && lp < 0x10000) return static_cast<long long>(lp);

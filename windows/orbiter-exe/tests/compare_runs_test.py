@@ -20,7 +20,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, '..', 'compare-runs.py')
 RULES_MD = os.path.join(HERE, '..', '..', '..', 'docs', 'windows-runs.md')
-IMPORTS = ['CheckDlgButton', 'SendDlgItemMessageA', 'TextOutA']
+IMPORTS = ['CheckDlgButton', 'GetDlgItem', 'GetWindowTextA', 'SendDlgItemMessageA', 'SendMessageA', 'SetTextColor',
+           'SetWindowTextA', 'TextOutA']
 WM_SETFONT, WM_COMMAND = 0x30, 0x111
 
 
@@ -58,7 +59,7 @@ def dialog_pair(msg):
 def base_case():
     """One case in which each rule matches once, and which passes."""
     common = copy.deepcopy(COMMON)
-    linux = common[:2] + [rec('SendDlgItemMessageA', ['page:174', 1021, 241, 1, 0])] + common[2:]
+    linux = common[:2] + [rec('TextOutA', ['hud', 512, 696, 'open', 4], 1)] + common[2:]
     windows = to_windows(common[:2]) + dialog_pair(WM_SETFONT) + to_windows(common[2:])
     # The last bits of the host's own trigonometry.
     windows[-1]['ret'] = [0.25, -0.5, 0.8 * (1 + 2e-16)]
@@ -175,14 +176,23 @@ class Comparison(unittest.TestCase):
             return lambda l, w: (l if side == 'linux' else w)['trace'][2].__setitem__('ret', value)
         self.check_table([
             # The stand-in's Win32 records, of the functions the DLLs import: Linux only.
-            ('imported-win32-in-linux', add('linux', [rec('CheckDlgButton', ['page:174', 1001, 1], 1)]), None),
+            ('imported-win32-in-linux', add('linux', [rec('SetTextColor', ['hud', 9868950], 16777215)]), None),
             ('untraced-win32-on-a-dialog', add('linux', [rec('TextOutA', ['dialog:166', 1, 2, 'x', 1], 1)]), None),
-            # Orbiter.exe traces these on the host's dialogs and their controls: compared.
+            ('other-window-of-the-stand-in', add('linux', [rec('CheckDlgButton', ['window:3', 1001, 1], 1)]), None),
+            # Orbiter.exe traces these on the host's windows (dialogs, the
+            # editor, its pages, their controls): compared.
             ('dialog-call-both-ways', lambda l, w: [t['trace'].insert(1, rec('CheckDlgButton', ['dialog:166', 1001, 1], 1))
                                                     for t in (l, w)], None),
             ('dialog-call-only-in-linux', add('linux', [rec('CheckDlgButton', ['dialog:166', 1001, 1], 1)]),
              'trace differs at record 2 of 4/3'),
             ('control-call-only-in-linux', add('linux', [rec('SetWindowTextA', ['dialog:166/1019', '5.0'], 1)]),
+             'trace differs at record 2 of 4/3'),
+            ('page-call-only-in-linux', add('linux', [rec('GetDlgItem', ['page:174', 1014], 'page:174/1014')]),
+             'trace differs at record 2 of 4/3'),
+            ('page-control-call-only-in-linux', add('linux', [rec('GetWindowTextA', ['page:174/1014', '6.0', 16], 3)]),
+             'trace differs at record 2 of 4/3'),
+            ('editor-call-only-in-linux',
+             add('linux', [rec('SendMessageA', ['editor', 1024, 2, {'ResId': 174, 'btnlabel': 'Main tower'}], 1)]),
              'trace differs at record 2 of 4/3'),
             ('dialog-call-other-result', lambda l, w: [t['trace'].insert(1, rec('IsDlgButtonChecked', ['dialog:166', 1023], r))
                                                        for t, r in ((l, 0), (w, 1))], 'trace differs at record 2 of 4/4'),

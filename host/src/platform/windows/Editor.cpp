@@ -46,6 +46,7 @@ struct Page {
     DLGPROC proc = nullptr;
     HWND window = nullptr;
     HWND button = nullptr;
+    int templateId = 0;
 };
 
 struct FuncButton {
@@ -105,6 +106,7 @@ LRESULT AddPage(const EditorPageSpec *spec) {
     Page page;
     page.module = spec->hDLL;
     page.proc = spec->TabProc;
+    page.templateId = spec->ResId;
     HearBeeps(spec->hDLL);
     g_making = &page;
     HWND w = CreateDialogParamA(spec->hDLL, MAKEINTRESOURCEA(spec->ResId), e.window, PageProc,
@@ -245,6 +247,25 @@ DWORD SelectionEnd(HWND edit) {
 }
 
 }  // namespace
+
+// As the stand-in names them: "editor", "page:174", "page:174/1014".
+nlohmann::json EditorTraceName(HWND h) {
+    const Editor &e = g_editor;
+    if (!h || !e.window) return nullptr;
+    if (h == e.window) return "editor";
+    auto pageName = [&e](HWND w) -> std::string {
+        if (const Page *p = PageOf(w)) return "page:" + std::to_string(p->templateId);
+        // The page being made: its WM_INITDIALOG runs before CreateDialogParamA returns its handle.
+        if (g_making && GetParent(w) == e.window) return "page:" + std::to_string(g_making->templateId);
+        return std::string();
+    };
+    std::string page = pageName(h);
+    if (!page.empty()) return page;
+    HWND parent = GetParent(h);
+    if (parent && parent != e.window && !(page = pageName(parent)).empty())
+        return page + "/" + std::to_string(GetDlgCtrlID(h));
+    return nullptr;
+}
 
 nlohmann::json OpenEditor(hostsim::Host &host, const std::string &vessel) {
     Bind(host);

@@ -1,15 +1,17 @@
-// The DLLs' own Win32 calls on the dialogs the host opened for them, traced
-// as the stand-in's Win32 traces them. The DLLs call user32 directly; their
-// import slots of these functions are pointed at wrappers that call user32
-// and write the stand-in's record (the same call name, arguments in the
-// same order and form, the same result). Calls on other windows (the
-// scenario editor's pages, which the host does not name here) go straight
-// on, untraced.
+// The DLLs' own Win32 calls on the host's windows (the dialogs the host
+// opened for them, the scenario editor and its pages, their controls),
+// traced as the stand-in's Win32 traces them. The DLLs call user32
+// directly; their import slots of these functions are pointed at wrappers
+// that call user32 and write the stand-in's record (the same call name,
+// arguments in the same order and form, the same result). Calls on other
+// windows go straight on, untraced.
 #include "platform/windows/WinUi.h"
+#include "ui/EditorRecord.h"
 
 #include "session/context.h"
 #include "trace/trace.h"
 
+#include <ScnEditorAPI.h>
 #include <windows.h>
 
 #include <cstring>
@@ -51,19 +53,40 @@ namespace {
 
 const char *Vessel() { return host::CurrentVesselName(); }
 
+// Null for a window the host does not name: its calls are not traced.
+nlohmann::json WindowName(HWND h) {
+    if (!host::trace::On()) return nullptr;
+    nlohmann::json name = DialogTraceName(h);
+    return name.is_null() ? EditorTraceName(h) : name;
+}
+
+nlohmann::json LParam(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SETTEXT) return host::trace::Text(reinterpret_cast<const char *>(lp)).ToJson();
+    if (msg == WM_SCNEDITOR) {
+        nlohmann::json request = EditorRequestTrace(wp, lp);
+        if (!request.is_null()) return request;
+    }
+    if (lp && IsWindow(reinterpret_cast<HWND>(lp))) {
+        nlohmann::json name = WindowName(reinterpret_cast<HWND>(lp));
+        if (!name.is_null()) return name;
+    }
+    if (lp > -0x10000 && lp < 0x10000) return static_cast<long long>(lp);
+    return "pointer";
+}
+
 LRESULT WINAPI TracedSendDlgItemMessageA(HWND hDlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
-    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
+    nlohmann::json name = WindowName(hDlg);
     if (name.is_null()) return SendDlgItemMessageA(hDlg, id, msg, wp, lp);
-    nlohmann::json args = nlohmann::json::array({name, id, msg, wp, DialogTraceLParam(msg, lp)});
+    nlohmann::json args = nlohmann::json::array({name, id, msg, wp, LParam(msg, wp, lp)});
     LRESULT r = SendDlgItemMessageA(hDlg, id, msg, wp, lp);
     HOST_TRACE("SendDlgItemMessageA", Vessel(), std::move(args), static_cast<long long>(r));
     return r;
 }
 
 LRESULT WINAPI TracedSendMessageA(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp) {
-    nlohmann::json name = host::trace::On() ? DialogTraceName(hWnd) : nlohmann::json();
+    nlohmann::json name = WindowName(hWnd);
     if (name.is_null()) return SendMessageA(hWnd, msg, wp, lp);
-    nlohmann::json args = nlohmann::json::array({name, msg, wp, DialogTraceLParam(msg, lp)});
+    nlohmann::json args = nlohmann::json::array({name, msg, wp, LParam(msg, wp, lp)});
     LRESULT r = SendMessageA(hWnd, msg, wp, lp);
     HOST_TRACE("SendMessageA", Vessel(), std::move(args), static_cast<long long>(r));
     return r;
@@ -71,29 +94,38 @@ LRESULT WINAPI TracedSendMessageA(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 BOOL WINAPI TracedSetWindowTextA(HWND hWnd, LPCSTR text) {
     BOOL r = SetWindowTextA(hWnd, text);
-    nlohmann::json name = host::trace::On() ? DialogTraceName(hWnd) : nlohmann::json();
+    nlohmann::json name = WindowName(hWnd);
     if (!name.is_null()) HOST_TRACE("SetWindowTextA", Vessel(), {name, host::trace::Text(text)}, r ? TRUE : FALSE);
+    return r;
+}
+
+int WINAPI TracedGetWindowTextA(HWND hWnd, LPSTR text, int max) {
+    int r = GetWindowTextA(hWnd, text, max);
+    nlohmann::json name = WindowName(hWnd);
+    if (!name.is_null())
+        HOST_TRACE("GetWindowTextA", Vessel(),
+                   {name, text && max > 0 ? host::trace::Value(text) : host::trace::Value(nullptr), max}, r);
     return r;
 }
 
 UINT WINAPI TracedIsDlgButtonChecked(HWND hDlg, int id) {
     UINT r = IsDlgButtonChecked(hDlg, id);
-    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
+    nlohmann::json name = WindowName(hDlg);
     if (!name.is_null()) HOST_TRACE("IsDlgButtonChecked", Vessel(), {name, id}, r);
     return r;
 }
 
 BOOL WINAPI TracedCheckDlgButton(HWND hDlg, int id, UINT check) {
     BOOL r = CheckDlgButton(hDlg, id, check);
-    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
+    nlohmann::json name = WindowName(hDlg);
     if (!name.is_null()) HOST_TRACE("CheckDlgButton", Vessel(), {name, id, check}, r ? TRUE : FALSE);
     return r;
 }
 
 HWND WINAPI TracedGetDlgItem(HWND hDlg, int id) {
     HWND r = GetDlgItem(hDlg, id);
-    nlohmann::json name = host::trace::On() ? DialogTraceName(hDlg) : nlohmann::json();
-    if (!name.is_null()) HOST_TRACE("GetDlgItem", Vessel(), {name, id}, r ? DialogTraceName(r) : nlohmann::json());
+    nlohmann::json name = WindowName(hDlg);
+    if (!name.is_null()) HOST_TRACE("GetDlgItem", Vessel(), {name, id}, r ? WindowName(r) : nlohmann::json());
     return r;
 }
 
@@ -105,6 +137,7 @@ const Traced kTraced[] = {
     {"SendDlgItemMessageA", reinterpret_cast<const void *>(&TracedSendDlgItemMessageA)},
     {"SendMessageA", reinterpret_cast<const void *>(&TracedSendMessageA)},
     {"SetWindowTextA", reinterpret_cast<const void *>(&TracedSetWindowTextA)},
+    {"GetWindowTextA", reinterpret_cast<const void *>(&TracedGetWindowTextA)},
     {"IsDlgButtonChecked", reinterpret_cast<const void *>(&TracedIsDlgButtonChecked)},
     {"CheckDlgButton", reinterpret_cast<const void *>(&TracedCheckDlgButton)},
     {"GetDlgItem", reinterpret_cast<const void *>(&TracedGetDlgItem)},
@@ -112,7 +145,7 @@ const Traced kTraced[] = {
 
 }  // namespace
 
-void TraceDialogCalls(HMODULE module) {
+void TraceWindowCalls(HMODULE module) {
     for (const Traced &t : kTraced) RedirectImport(module, "user32.dll", t.name, t.wrapper);
 }
 

@@ -36,7 +36,7 @@ void *LoadModuleLibrary(const std::string &path, std::string *why) {
         if (c == '/') c = '\\';
     HMODULE m = LoadLibraryA(p.c_str());
     if (!m && why) *why = LastError();
-    hostui::TraceDialogCalls(m);
+    hostui::TraceWindowCalls(m);
     return reinterpret_cast<void *>(m);
 }
 

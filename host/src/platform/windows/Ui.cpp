@@ -132,8 +132,6 @@ nlohmann::json DialogTraceName(HWND h) {
     return top == h ? it->second.name : it->second.name + "/" + std::to_string(GetDlgCtrlID(h));
 }
 
-nlohmann::json DialogTraceLParam(UINT msg, LPARAM lp) { return TraceLParam(msg, lp); }
-
 // The last session's dialogs are forgotten, not destroyed: their modules
 // may be unloaded, and DestroyWindow would run their procedures.
 void DropWindows() {

@@ -35,15 +35,18 @@ void HearBeeps(HMODULE module);
 // Points the module's import slot of the function `name` of `dll` at `to`
 // (the module then calls `to` instead). No slot, no change.
 void RedirectImport(HMODULE module, const char *dll, const char *name, const void *to);
-// From now on the module's Win32 calls on the dialogs the host opened for it
-// (SendDlgItemMessageA, SendMessageA, SetWindowTextA, IsDlgButtonChecked,
-// CheckDlgButton, GetDlgItem) are traced as the stand-in traces them.
-void TraceDialogCalls(HMODULE module);
+// From now on the module's Win32 calls on the host's windows (the dialogs
+// it opened for the module, the scenario editor and its pages, and their
+// controls) are traced as the stand-in traces them: SendDlgItemMessageA,
+// SendMessageA, SetWindowTextA, GetWindowTextA, IsDlgButtonChecked,
+// CheckDlgButton, GetDlgItem.
+void TraceWindowCalls(HMODULE module);
 // How trace records name a dialog the host opened ("dialog:166") or one of
 // its controls ("dialog:166/1019"); null for any other window.
 nlohmann::json DialogTraceName(HWND h);
-// A message's lParam as trace records show it (texts, named windows, small numbers, "pointer").
-nlohmann::json DialogTraceLParam(UINT msg, LPARAM lp);
+// How trace records name the scenario editor's window ("editor"), a page
+// ("page:174") or a control of a page ("page:174/1014"); null for any other.
+nlohmann::json EditorTraceName(HWND h);
 
 }  // namespace hostui
 
