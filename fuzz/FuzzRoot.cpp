@@ -236,10 +236,11 @@ std::unique_ptr<hostsim::Host> &Kept() {
 hostsim::Host &Begin() {
     static NullBuffer nullBuffer;
     static std::ostream nullStream(&nullBuffer);
+    const std::string &root = Root();
     std::unique_ptr<hostsim::Host> &kept = Kept();
     if (!kept || !RunMode().reuse) {
         kept.reset();
-        kept = std::make_unique<hostsim::Host>(Root());
+        kept = std::make_unique<hostsim::Host>(root);
     }
     kept->SetLogStream(&nullStream);
     return *kept;

@@ -8,7 +8,8 @@
 # fuzz/dicts/TARGET.dict. Fails if any target reports; the input that made the
 # report is kept in build-fuzz/artifacts/TARGET/ (copy it into
 # fuzz/regressions/TARGET/ once the fault is mended: the suite replays it).
-# Prints the executions of each run.
+# Prints the executions of each run and their rate (executions per second
+# of the whole run, the reading of the seeds included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -74,7 +75,7 @@ run() {
   local execs
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ $rc -eq 0 ]; then
-    echo "$t: ${execs:-?} executions in ${seconds} s, no report"
+    echo "$t: ${execs:-?} executions in ${seconds} s ($(( ${execs:-0} / seconds ))/s), no report"
   else
     echo "$t: REPORT after ${execs:-?} executions (exit $rc); see $log and $artifacts"
   fi

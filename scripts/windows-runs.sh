@@ -113,11 +113,15 @@ case_run() {
       ln -sfn "../$name/linux" "$win/linux"
     fi
     p=prefix_$arch
-    HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=${!p} scripts/hostsim-win.sh "$@" --save "$win/windows/saved.scn" \
-      --trace "$win/windows/trace.jsonl" --log "$win/windows/log.txt" >"$win/windows/out.txt" 2>&1
-    echo $? >"$win/windows/rc"
+    # The editions side by side, each in its own prefix.
+    (
+      HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=${!p} scripts/hostsim-win.sh "$@" --save "$win/windows/saved.scn" \
+        --trace "$win/windows/trace.jsonl" --log "$win/windows/log.txt" >"$win/windows/out.txt" 2>&1
+      echo $? >"$win/windows/rc"
+    ) &
     cases+=("$win")
   done
+  wait
   set -e
 }
 

@@ -11,7 +11,7 @@
 # its tests (scripts/setup.sh), WINDOWS_PACKAGES for the Windows DLLs and
 # their checks under Wine (scripts/windows.sh); scripts/test.sh needs both.
 BUILD_PACKAGES=(build-essential cmake ninja-build libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
-                binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 libbenchmark-dev
+                binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix libbenchmark-dev
                 clang-14 libclang-rt-14-dev llvm-14
                 pkg-config libcairo2-dev zlib1g-dev fonts-wine fonts-dejavu-core chromium)
 # fonts-dejavu-core: the fonts Wine is pinned to (windows/tests/wine-fonts.sh);

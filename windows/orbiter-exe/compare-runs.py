@@ -37,12 +37,15 @@ WIN32 = set()
 TRACED_ON_HOST_WINDOWS = {'SendDlgItemMessageA', 'SendMessageA', 'SetWindowTextA', 'GetWindowTextA',
                           'IsDlgButtonChecked', 'CheckDlgButton', 'GetDlgItem'}
 HOST_WINDOW = re.compile(r'^(dialog:|page:|editor$)')
+# And these wherever they are called: the version calls and the beeps.
+TRACED_ALWAYS = {'GetModuleFileNameA', 'lstrcpynA', 'GetFileVersionInfoSizeA', 'GetFileVersionInfoA',
+                 'VerQueryValueA', 'MessageBeep'}
 
 
 def traced_both_ways(r):
     args = r.get('args') or [None]
-    return (r.get('call') in TRACED_ON_HOST_WINDOWS and isinstance(args[0], str)
-            and HOST_WINDOW.match(args[0]) is not None)
+    return r.get('call') in TRACED_ALWAYS or (r.get('call') in TRACED_ON_HOST_WINDOWS and isinstance(args[0], str)
+                                              and HOST_WINDOW.match(args[0]) is not None)
 
 
 @rule('win32-calls-in-the-stand-in')
@@ -132,8 +135,18 @@ def load(d):
     if os.path.exists(p):
         for line in open(p, encoding='latin-1'):
             if line.strip():
-                out['trace'].append(norm_json(json.loads(line)))
+                out['trace'].append(norm_record(json.loads(line)))
     return out
+
+
+def norm_record(r):
+    n = norm_json(r)
+    # GetModuleFileNameA returns the length of the path it traces: with the
+    # module's file name made alike, so is the length.
+    if r.get('call') == 'GetModuleFileNameA' and len(r.get('args', [])) > 1 and isinstance(r['args'][1], str) \
+            and r.get('ret') == len(r['args'][1]):
+        n['ret'] = len(n['args'][1])
+    return n
 
 
 def main():

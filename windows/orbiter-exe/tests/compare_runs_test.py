@@ -20,8 +20,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, '..', 'compare-runs.py')
 RULES_MD = os.path.join(HERE, '..', '..', '..', 'docs', 'windows-runs.md')
-IMPORTS = ['CheckDlgButton', 'GetDlgItem', 'GetWindowTextA', 'SendDlgItemMessageA', 'SendMessageA', 'SetTextColor',
-           'SetWindowTextA', 'TextOutA']
+IMPORTS = ['CheckDlgButton', 'GetDlgItem', 'GetModuleFileNameA', 'GetWindowTextA', 'MessageBeep', 'SendDlgItemMessageA',
+           'SendMessageA', 'SetTextColor', 'SetWindowTextA', 'TextOutA', 'VerQueryValueA']
 WM_SETFONT, WM_COMMAND = 0x30, 0x111
 
 
@@ -155,6 +155,14 @@ class Comparison(unittest.TestCase):
             ('dll-backslash-log', setw('log', LOG.replace('Modules/ZelmarGRVKtower.so', 'Modules\\ZelmarGRVKtower.dll')),
              None),
             ('windows-trace', lambda l, w: w.__setitem__('trace', to_windows(l['trace'])), None),
+            # The length of a module's path follows its file name.
+            ('module-path-length', lambda l, w: [
+                t['trace'].insert(1, rec('GetModuleFileNameA', [m, 'Modules/' + m, 260], len('Modules/' + m), vessel=None))
+                for t, m in ((l, 'ZelmarGRVKtower.so'), (w, 'ZelmarGRVKtower.dll'))], None),
+            ('module-path-other-length', lambda l, w: [
+                t['trace'].insert(1, rec('GetModuleFileNameA', [m, 'Modules/' + m, 260], n, vessel=None))
+                for t, m, n in ((l, 'ZelmarGRVKtower.so', 26), (w, 'ZelmarGRVKtower.dll', 26))],
+             'trace differs at record 2 of 4/4'),
             ('number-written-otherwise', setw('saved', SAVED.replace('28.6083', '28.60830')),
              "saved.scn differs from line 4: '  POS -80.6041 28.6083' vs '  POS -80.6041 28.60830'"),
             ('blank-at-line-end', setw('saved', SAVED.replace('Earth\n', 'Earth \n')), 'saved.scn differs from line 3'),
@@ -191,6 +199,10 @@ class Comparison(unittest.TestCase):
              'trace differs at record 2 of 4/3'),
             ('page-control-call-only-in-linux', add('linux', [rec('GetWindowTextA', ['page:174/1014', '6.0', 16], 3)]),
              'trace differs at record 2 of 4/3'),
+            # And these wherever they are made.
+            ('version-call-only-in-linux', add('linux', [rec('VerQueryValueA', ['block', '\\', None, 52], 1)]),
+             'trace differs at record 2 of 4/3'),
+            ('beep-only-in-linux', add('linux', [rec('MessageBeep', [4294967295], 1)]), 'trace differs at record 2 of 4/3'),
             ('editor-call-only-in-linux',
              add('linux', [rec('SendMessageA', ['editor', 1024, 2, {'ResId': 174, 'btnlabel': 'Main tower'}], 1)]),
              'trace differs at record 2 of 4/3'),
