@@ -20,6 +20,11 @@
 # checked by a run of its own (scripts/windows-runs.sh, once for its many
 # runs): the run then builds and checks nothing.
 #
+# HOSTSIM_WIN_BUILD_ONLY=1 builds Orbiter.exe (what is missing or out of
+# date of it) and does nothing else: no zip, no prefix, no run (ARGS are
+# not used). scripts/test.sh has both editions built so while other stages
+# run.
+#
 # HOSTSIM_WIN_ARCH=x64 runs the x64 edition instead: Orbiter.exe built for
 # 64-bit Windows (cmake/toolchains/x86_64-w64-mingw32.cmake, the 2024 x64
 # simulator's exports) in build-orbiter-exe-x64, under wine64 in a 64-bit
@@ -49,7 +54,7 @@ zip_file=$here/$(cd "$here" && release_zip $target)
   cd "$here"
   . scripts/lib/packages.sh
   ensure_packages "${HOSTSIM_WIN_PACKAGES[@]}"
-  if ! release_zip_current $target; then
+  if [ "${HOSTSIM_WIN_BUILD_ONLY:-}" != 1 ] && ! release_zip_current $target; then
     scripts/windows.sh
     release_zip_current $target
   fi
@@ -58,6 +63,7 @@ zip_file=$here/$(cd "$here" && release_zip $target)
   fi
   cmake --build "$dir" -j"$(nproc)"
 ) >"$log" 2>&1 || { tail -n 30 "$log" >&2; echo "hostsim-win.sh: the build failed; see $log" >&2; exit 1; }
+[ "${HOSTSIM_WIN_BUILD_ONLY:-}" != 1 ] || exit 0
 stamp=$root/.zip
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$(cksum <"$zip_file")" ] || [ "$dir/Orbiter.exe" -nt "$root/Orbiter.exe" ]; then
   rm -rf "$root"
