@@ -39,17 +39,19 @@ if ! timed "Linux build (scripts/setup.sh)" scripts/setup.sh; then
   exit 1
 fi
 # Orbiter.exe of both editions, which the Windows runs need, builds from here
-# on in the background at the lowest priority: it takes the cycles that the
-# suite and the Windows stage leave idle (waiting on Wine and the browser).
-# Its log: build-orbiter-exe*/hostsim-win.log; a failed build is built again,
-# and reported, by the runs' stage.
-(for arch in x86 x64; do
-  HOSTSIM_WIN_ARCH=$arch HOSTSIM_WIN_BUILD_ONLY=1 nice -n 19 scripts/hostsim-win.sh >/dev/null 2>&1 || exit 1
-done) &
-exe_build=$!
+# on in the background at the lowest priority: the two builds take the
+# cycles that the suite and the Windows stage leave idle (waiting on Wine and
+# the browser), and then fill both cores where one alone would leave one
+# idle in its serial steps. Their logs: build-orbiter-exe*/hostsim-win.log;
+# a failed build is built again, and reported, by the runs' stage.
+exe_builds=()
+for arch in x86 x64; do
+  HOSTSIM_WIN_ARCH=$arch HOSTSIM_WIN_BUILD_ONLY=1 nice -n 19 scripts/hostsim-win.sh >/dev/null 2>&1 &
+  exe_builds+=($!)
+done
 stage "Linux suite (ctest --test-dir build)" ctest --test-dir build --output-on-failure -j"$(nproc)"
 stage "Windows DLLs and Wine checks (scripts/windows.sh --test)" scripts/windows.sh --test
-timed "Orbiter.exe builds, what was left of them (scripts/hostsim-win.sh)" wait $exe_build || true
+timed "Orbiter.exe builds, what was left of them (scripts/hostsim-win.sh)" wait "${exe_builds[@]}" || true
 # After the Windows stage, which makes the release zip whose DLLs it runs.
 stage "Linux and Windows runs compared (scripts/windows-runs.sh)" scripts/windows-runs.sh
 stage "sanitizers and fuzzing (scripts/robustness.sh)" scripts/robustness.sh
