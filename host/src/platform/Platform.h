@@ -26,6 +26,12 @@ void FreeModuleLibrary(void *library);
 // ReleaseInstance gives back) and its file, with '/' separators. Null and ""
 // when no loaded module starts there.
 void *LibraryOfInstance(const void *instance, std::string *file);
+
+// Called as a module's own startup begins (InitLib, from the module's entry
+// point, with its imports bound): the Windows build points the module's
+// imports of the Win32 calls it traces at its tracing wrappers. Nothing
+// elsewhere, where the stand-in's Win32 traces them itself.
+void PrepareModule(void *library);
 void ReleaseInstance(void *library);
 
 // The running program's own file ('/' separators), "" when unknown.

@@ -82,6 +82,7 @@ int Date2Int(char *date) {
 void InitLib(HINSTANCE hModule) {
     std::string file;
     void *self = platform::LibraryOfInstance(reinterpret_cast<const void *>(hModule), &file);
+    if (self) platform::PrepareModule(self);
     // The instance is a load address; the trace names the library instead, so runs compare equal.
     HOST_TRACE("InitLib", host::CurrentVesselName(),
                {self ? host::trace::Text(file.substr(file.find_last_of('/') + 1).c_str()) : nlohmann::json(nullptr)});

@@ -119,7 +119,7 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3 &pos
     a->pos = pos;
     a->dir = dir;
     a->rot = rot;
-    host::WorldMoved();
+    host::PointsMoved();
     host::Touched(v, host::TOUCHED_ATTACHMENTS);
 }
 

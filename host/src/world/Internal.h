@@ -109,16 +109,34 @@ struct Place {
 // so that a module's stale VESSEL object never reads freed memory.
 class Vessel {
 public:
+    // What a step reads of every vessel comes first, in a few cache lines
+    // (the record is some 1.7 KB): its handle, life, callbacks, parent, and
+    // the landed frame its transforms use.
     std::uintptr_t id = 0;
     bool alive = true;
     bool deletePending = false;
     bool dying = false;  // ovcExit is running
+    bool ownPreStep = true;        // its clbkPreStep may do something (not VESSEL2's empty one)
+    VESSEL2 *callbacks = nullptr;  // iface when it is a VESSEL2 or later (its version is set by then)
+    Vessel *parent = nullptr;
+    host::Attachment *parentPoint = nullptr;  // the parent's point holding this vessel
+    host::Attachment *ownPoint = nullptr;     // this vessel's point held by the parent
+    // A landed vessel's frame as its transforms read it (World.cpp): its
+    // origin in planet coordinates and place.Rpl, good in the epoch of
+    // places they were taken in (every change of a place or an attachment
+    // made or broken calls WorldMoved).
+    struct LandedFrame {
+        std::uint64_t epoch = 0;  // 0: none
+        bool landedRoot = false;  // landed and hanging from nothing; then:
+        VECTOR3 up{};             // SurfaceUp(lng, lat) * (kEarthRadius + height)
+        MATRIX3 Rpl = identity();
+    };
+    mutable LandedFrame landedFrame;
+
     OBJHANDLE altFocus = nullptr;  // where the focus goes if this vessel is deleted with it
     std::string name, className, configPath;
     host::Module *module = nullptr;
     VESSEL *iface = nullptr;
-    VESSEL2 *callbacks = nullptr;  // iface when it is a VESSEL2 or later (its version is set by then)
-    bool ownPreStep = true;        // its clbkPreStep may do something (not VESSEL2's empty one)
     bool fromScenario = false;
     bool created = false;  // the creation sequence has finished
 
@@ -136,7 +154,6 @@ public:
         double mjd = 0;
         host::world::Pose pose;
         bool haveUp = false;
-        std::uint64_t upEpoch = 0;  // the epoch up was last checked in
         double lng = 0, lat = 0, height = 0;
         VECTOR3 up{};  // SurfaceUp(lng, lat) * (kEarthRadius + height)
     };
@@ -172,9 +189,6 @@ public:
     std::string attachParent, attachLine;
 
     std::vector<std::unique_ptr<host::Attachment>> toParent, toChild;
-    Vessel *parent = nullptr;
-    host::Attachment *parentPoint = nullptr;  // the parent's point holding this vessel
-    host::Attachment *ownPoint = nullptr;     // this vessel's point held by the parent
     bool looseHold = false;                   // held by a loose point: orientation frozen
     MATRIX3 looseRot = identity();            // then: child -> parent rotation
 
@@ -320,8 +334,11 @@ bool HasOwnPreStep(const VESSEL2 *cb);
 // World (World.cpp).
 // Poses are kept between calls: whatever moves a vessel (its place, status
 // or touchdown points, an attachment made, broken or moved, a vessel deleted)
-// calls WorldMoved, and a change of date is seen by itself.
+// calls WorldMoved, and a change of date is seen by itself. A move of an
+// attachment point alone (it carries children; no vessel's own place
+// changes) calls PointsMoved.
 void WorldMoved();
+void PointsMoved();
 const world::Pose &GlobalPose(const Vessel *v);
 VECTOR3 GlobalPos(const Vessel *v);
 // rot^T (glob - pos) of the vessel's global pose; for a landed vessel that

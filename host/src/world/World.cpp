@@ -20,15 +20,14 @@ const Vessel *Root(const Vessel *v) {
     return v;
 }
 
-std::uint64_t g_epoch = 1;
+// The world's epoch: poses change with it. The epoch of places: what a
+// vessel's own place is (and whether it hangs from a parent) changes with it.
+std::uint64_t g_epoch = 1, g_placeEpoch = 1;
 
 // A landed vessel's origin in planet coordinates, kept with the place it was
-// made from. Every change of a place is followed by WorldMoved, so in the
-// epoch the point was last checked in it still holds; in a later one the
-// place is compared.
-inline __attribute__((always_inline)) const VECTOR3 &SurfacePoint(const Vessel *v) {
+// made from.
+const VECTOR3 &SurfacePoint(const Vessel *v) {
     Vessel::PoseCache &c = v->poseCache;
-    if (c.upEpoch == g_epoch) return c.up;
     if (!c.haveUp || c.lng != v->place.lng || c.lat != v->place.lat || c.height != v->place.height) {
         c.up = world::SurfaceUp(v->place.lng, v->place.lat) * (world::kEarthRadius + v->place.height);
         c.lng = v->place.lng;
@@ -36,11 +35,25 @@ inline __attribute__((always_inline)) const VECTOR3 &SurfacePoint(const Vessel *
         c.height = v->place.height;
         c.haveUp = true;
     }
-    c.upEpoch = g_epoch;
     return c.up;
 }
 
 bool HangsFromParent(const Vessel *v) { return v->parent && v->parentPoint && v->ownPoint; }
+
+// The landed frame at the front of the record, taken again from the place in
+// a new epoch of places.
+inline __attribute__((always_inline)) const Vessel::LandedFrame &LandedFrameOf(const Vessel *v) {
+    Vessel::LandedFrame &f = v->landedFrame;
+    if (f.epoch != g_placeEpoch) {
+        f.landedRoot = v->place.status == 1 && !HangsFromParent(v);
+        if (f.landedRoot) {
+            f.up = SurfacePoint(v);
+            f.Rpl = v->place.Rpl;
+        }
+        f.epoch = g_placeEpoch;
+    }
+    return f;
+}
 
 void RootPose(const Vessel *v, double mjd, world::Pose &p) {
     if (v->place.status == 1) {
@@ -84,7 +97,12 @@ VECTOR3 BodyGlobalPos(OBJHANDLE body) {
     return world::EarthGlobalPos(Mjd());
 }
 
-void WorldMoved() { ++g_epoch; }
+void WorldMoved() {
+    ++g_epoch;
+    ++g_placeEpoch;
+}
+
+void PointsMoved() { ++g_epoch; }
 
 const world::Pose &GlobalPose(const Vessel *v) { return PoseOf(v); }
 VECTOR3 GlobalPos(const Vessel *v) { return PoseOf(v).pos; }
@@ -104,8 +122,8 @@ HeldEarth g_heldEarth;
 
 bool SameBits(const VECTOR3 &a, const VECTOR3 &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Re^T (glob - Earth): a global point in the (non-rotating-origin) planet
-// frame at the clock's date.
+// Re^T (glob - Earth): a global point in planet coordinates at the clock's
+// date.
 VECTOR3 PlanetVector(const VECTOR3 &glob) {
     HeldEarth &h = g_heldEarth;
     if (!h.held) {
@@ -136,10 +154,11 @@ StepEarth::~StepEarth() {
 }
 
 VECTOR3 GlobalToLocal(const Vessel *v, const VECTOR3 &glob) {
-    if (v->place.status == 1 && !HangsFromParent(v)) {
+    const Vessel::LandedFrame &f = LandedFrameOf(v);
+    if (f.landedRoot) {
         // Landed and hanging from nothing: in the planet frame, without the
         // global pose (two products instead of the pose's matrix product).
-        return tmul(v->place.Rpl, PlanetVector(glob) - SurfacePoint(v));
+        return tmul(f.Rpl, PlanetVector(glob) - f.up);
     }
     const world::Pose &p = PoseOf(v);
     return tmul(p.rot, glob - p.pos);

@@ -2,7 +2,8 @@
 """Tests of orbiter-def.py, the maker of Orbiter.exe's export table.
 
 The whole tool runs on a host library in miniature (fixtures/Gauge.cpp,
-built with MinGW g++) and a short export list (fixtures/exports.txt): each
+built with MinGW g++) and a short export list (fixtures/exports.txt; for the
+x64 edition x86_64 MinGW and fixtures/exports-x64.txt): each
 Visual C++ name must be bound to the GNU definition of the same
 declaration, to glue where the two ABIs differ, or to a trap. The
 declaration matching is also tried on its own, on readings of both
@@ -98,6 +99,10 @@ class ExportTable(unittest.TestCase):
         '?SetScale@Gauge@@QAEXM@Z': 'trap',
         '?SetName@Gauge@@QAEXQBD@Z': '_ZN5Gauge7SetNameEPKc',
         '?Pointer@Gauge@@QBE?AUVec3@@XZ': 'sret',
+        # However small: GCC returns it in registers, a Visual C++ member through an address.
+        '?Span@Gauge@@QBE?AUPair@@XZ': 'sret',
+        # A static member is a free function to both compilers.
+        '?Unit@Gauge@@SA?AUPair@@XZ': '_ZN5Gauge4UnitEv',
         '?Count@Gauge@@QBEHPBUVec3@@H@Z': '_ZNK5Gauge5CountEPK4Vec3i',
         '?Near@Gauge@@QBE_NABUVec3@@@Z': '_ZNK5Gauge4NearERK4Vec3',
         '?Make@Gauge@@SAPAV1@H@Z': '_ZN5Gauge4MakeEi',
@@ -112,18 +117,23 @@ class ExportTable(unittest.TestCase):
         '?Gone@@YAXXZ': 'trap',
     }
 
+    # The edition: MinGW's target, the export list, orbiter-def.py's options.
+    MINGW = 'i686-w64-mingw32'
+    EXPORTS = 'exports.txt'
+    OPTIONS = []
+
     @classmethod
     def setUpClass(cls):
-        cls.gxx = tool('i686-w64-mingw32-g++-posix', 'i686-w64-mingw32-g++-win32', 'i686-w64-mingw32-g++')
+        cls.gxx = tool(cls.MINGW + '-g++-posix', cls.MINGW + '-g++-win32', cls.MINGW + '-g++')
         undname = tool('llvm-undname-14', 'llvm-undname')
-        nm = tool('i686-w64-mingw32-nm')
-        cxxfilt = tool('i686-w64-mingw32-c++filt')
+        nm = tool(cls.MINGW + '-nm')
+        cxxfilt = tool(cls.MINGW + '-c++filt')
         cls.work = tempfile.mkdtemp()
         lib = os.path.join(cls.work, 'Gauge.o')
         subprocess.run([cls.gxx, '-O1', '-c', os.path.join(FIXTURES, 'Gauge.cpp'), '-o', lib], check=True)
         cls.def_file = os.path.join(cls.work, 'Orbiter.def')
         cls.glue = os.path.join(cls.work, 'Glue.cpp')
-        out = subprocess.run([sys.executable, TOOL, os.path.join(FIXTURES, 'exports.txt'), undname, nm, cxxfilt,
+        out = subprocess.run([sys.executable, TOOL] + cls.OPTIONS + [os.path.join(FIXTURES, cls.EXPORTS), undname, nm, cxxfilt,
                               cls.def_file, cls.glue, lib], capture_output=True, text=True, check=True)
         cls.summary = out.stdout
         lines = open(cls.def_file).read().split('\n')
@@ -186,6 +196,52 @@ class ExportTable(unittest.TestCase):
         r = subprocess.run([self.gxx, '-std=c++17', '-Wall', '-Werror', '-I', inc, '-c', self.glue, '-o', obj],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, r.stderr)
+
+
+class ExportTableX64(ExportTable):
+    """The same on the x64 edition (x86_64 MinGW, --x64): GNU names
+    without the leading underscore, one calling convention, and the result
+    of a Visual C++ member at the address after `this`."""
+
+    MINGW = 'x86_64-w64-mingw32'
+    EXPORTS = 'exports-x64.txt'
+    OPTIONS = ['--x64']
+    EXPECTED = {
+        '??0Gauge@@QEAA@N@Z': 'ctor',
+        '?Scale@Gauge@@QEBANXZ': '_ZNK5Gauge5ScaleEv',
+        '?Scale@Gauge@@QEAANXZ': 'trap',
+        '?SetScale@Gauge@@QEAAXN@Z': '_ZN5Gauge8SetScaleEd',
+        '?SetScale@Gauge@@QEAAXM@Z': 'trap',
+        '?SetName@Gauge@@QEAAXQEBD@Z': '_ZN5Gauge7SetNameEPKc',
+        '?Pointer@Gauge@@QEBA?AUVec3@@XZ': 'sret',
+        # GCC returns the 8 bytes in RAX; Visual C++ members through RDX.
+        '?Span@Gauge@@QEBA?AUPair@@XZ': 'sret',
+        # Static: RAX in both.
+        '?Unit@Gauge@@SA?AUPair@@XZ': '_ZN5Gauge4UnitEv',
+        '?Count@Gauge@@QEBAHPEBUVec3@@H@Z': '_ZNK5Gauge5CountEPK4Vec3i',
+        '?Near@Gauge@@QEBA_NAEBUVec3@@@Z': '_ZNK5Gauge4NearERK4Vec3',
+        '?Make@Gauge@@SAPEAV1@H@Z': '_ZN5Gauge4MakeEi',
+        '?Draw@Gauge@@UEAAXXZ': '_ZN5Gauge4DrawEv',
+        '??0Dial@ui@@QEAA@PEAVGauge@@@Z': 'ctor',
+        '?Face@Dial@ui@@QEAAPEAUVec3@@XZ': '_ZN2ui4Dial4FaceEv',
+        '?Origin@Dial@ui@@QEAA?AUVec3@@H@Z': 'sret',
+        # Free functions: the address in RCX for both (24 bytes).
+        '?MakeVec@@YA?AUVec3@@NNN@Z': '_Z7MakeVecddd',
+        '?Ticks@@YA_KXZ': '_Z5Ticksv',
+        '?Gone@@YAXXZ': 'trap',
+    }
+
+    def test_glue_of_each_kind(self):
+        self.assertIn('Gauge *%s(Gauge *self, double a0) { return new (self) Gauge(a0); }'
+                      % self.bound['??0Gauge@@QEAA@N@Z'], self.glue_line(self.bound['??0Gauge@@QEAA@N@Z']))
+        # `this` first (RCX), the result's address next (RDX), then the arguments.
+        self.assertIn('Pair *%s(const Gauge *self, Pair *out) { *out = self->Span(); return out; }'
+                      % self.bound['?Span@Gauge@@QEBA?AUPair@@XZ'],
+                      self.glue_line(self.bound['?Span@Gauge@@QEBA?AUPair@@XZ']))
+        self.assertIn('Vec3 *%s(ui::Dial *self, Vec3 *out, int a0) { *out = self->Origin(a0); return out; }'
+                      % self.bound['?Origin@Dial@ui@@QEAA?AUVec3@@H@Z'],
+                      self.glue_line(self.bound['?Origin@Dial@ui@@QEAA?AUVec3@@H@Z']))
+        self.assertNotIn('thiscall', self.glue_text)
 
 
 if __name__ == '__main__':

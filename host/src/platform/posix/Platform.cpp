@@ -39,6 +39,8 @@ void *LibraryOfInstance(const void *instance, std::string *file) {
     return dlopen(info.dli_fname, RTLD_NOLOAD | RTLD_LAZY);
 }
 
+void PrepareModule(void *) {}
+
 void ReleaseInstance(void *library) {
     if (library) dlclose(library);
 }

@@ -2,6 +2,9 @@
 // the modules' beeps.
 #include "ui/HostUi.h"
 #include "platform/windows/WinUi.h"
+
+#include "session/context.h"
+#include "trace/trace.h"
 #include "win32/DialogTemplate.h"
 
 #include <windows.h>
@@ -86,9 +89,12 @@ namespace {
 
 int g_beeps = 0;
 
+// Traced as the stand-in traces it.
 BOOL WINAPI CountedBeep(UINT type) {
     ++g_beeps;
-    return MessageBeep(type);
+    BOOL r = MessageBeep(type);
+    HOST_TRACE("MessageBeep", host::CurrentVesselName(), {type}, r ? TRUE : FALSE);
+    return r;
 }
 
 }  // namespace

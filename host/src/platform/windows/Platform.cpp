@@ -59,6 +59,8 @@ void *LibraryOfInstance(const void *instance, std::string *file) {
     return reinterpret_cast<void *>(m);
 }
 
+void PrepareModule(void *library) { hostui::TraceWindowCalls(static_cast<HMODULE>(library)); }
+
 void ReleaseInstance(void *library) {
     if (library) FreeLibrary(static_cast<HMODULE>(library));
 }
