@@ -72,6 +72,17 @@ function(zelmar_add_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  # The tests' own files (those under tests/) are compiled without
+  # optimisation, in less than half the time: they only drive the code under
+  # test, which keeps the build's flags (the libraries and modules, and the
+  # product sources a test compiles in from outside tests/).
+  foreach(src ${T_UNPARSED_ARGUMENTS})
+    get_filename_component(src ${src} ABSOLUTE)
+    string(FIND "${src}" "${PROJECT_SOURCE_DIR}/tests/" at)
+    if(at EQUAL 0)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS -O0)
+    endif()
+  endforeach()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE

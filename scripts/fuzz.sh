@@ -26,6 +26,7 @@ if ! command -v $clangxx >/dev/null; then
   exit 1
 fi
 
+. scripts/lib/packages.sh
 dir=build-fuzz
 # The modules are shared libraries linked with --no-undefined: they take the
 # sanitizers' runtime as a shared library too, found through the rpath.
@@ -33,9 +34,11 @@ runtime=$(dirname "$($clangxx -print-file-name=libclang_rt.asan-x86_64.so)")
 # float-cast-overflow is in clang's -fsanitize=undefined; named as in
 # scripts/sanitize.sh, where GCC needs it named.
 san="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -shared-libasan"
-flags="-O1 -g -fno-omit-frame-pointer $san -fsanitize=fuzzer-no-link"
+# Line tables (-gline-tables-only) are all a report needs, and build faster
+# than full debug information (as in scripts/sanitize.sh).
+flags="-O1 -gline-tables-only -fno-omit-frame-pointer $san -fsanitize=fuzzer-no-link"
 link="$san -Wl,-rpath,$runtime"
-cmake -S . -B "$dir" -DCMAKE_C_COMPILER=$clang -DCMAKE_CXX_COMPILER=$clangxx -DZELMAR_FUZZ=ON \
+cmake -S . -B "$dir" $(cmake_generator "$dir") -DCMAKE_C_COMPILER=$clang -DCMAKE_CXX_COMPILER=$clangxx -DZELMAR_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_C_FLAGS_FUZZ="$flags" -DCMAKE_CXX_FLAGS_FUZZ="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" >/dev/null
 build=()

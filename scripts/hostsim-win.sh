@@ -54,7 +54,7 @@ zip_file=$here/$(cd "$here" && release_zip $target)
     release_zip_current $target
   fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S windows/orbiter-exe -B "$dir" --toolchain "$here/cmake/toolchains/$toolchain.cmake"
+    cmake -S windows/orbiter-exe -B "$dir" $(cmake_generator "$dir") --toolchain "$here/cmake/toolchains/$toolchain.cmake"
   fi
   cmake --build "$dir" -j"$(nproc)"
 ) >"$log" 2>&1 || { tail -n 30 "$log" >&2; echo "hostsim-win.sh: the build failed; see $log" >&2; exit 1; }

@@ -2,8 +2,8 @@
 # The robustness part of the tests (scripts/test.sh runs it after the suite):
 # the whole suite and the demo under ASan and UBSan (scripts/sanitize.sh),
 # then every fuzz target for FUZZ_SECONDS (default 5) from its seeds and
-# regression inputs (scripts/fuzz.sh). Both run; the exit code is 1 if
-# either failed.
+# regression inputs (scripts/fuzz.sh), FUZZ_JOBS (default: the cores) at
+# once. Both run; the exit code is 1 if either failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=()
@@ -11,7 +11,9 @@ start=$SECONDS
 scripts/sanitize.sh || failed+=("sanitizers (scripts/sanitize.sh)")
 echo "robustness.sh: sanitizers took $((SECONDS - start)) s"
 start=$SECONDS
-scripts/fuzz.sh "${FUZZ_SECONDS:-5}" || failed+=("fuzzing (scripts/fuzz.sh)")
+# As many targets at once as there are cores (each fuzzer is one process on
+# one core): every target still runs FUZZ_SECONDS.
+FUZZ_JOBS=${FUZZ_JOBS:-$(nproc)} scripts/fuzz.sh "${FUZZ_SECONDS:-5}" || failed+=("fuzzing (scripts/fuzz.sh)")
 echo "robustness.sh: fuzzing took $((SECONDS - start)) s"
 # With CLANG_SUITE set, the whole suite also runs in the fuzz build (clang,
 # ASan and UBSan): where the two compilers differ (a few minutes more).

@@ -7,13 +7,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. scripts/lib/packages.sh
 dir=build-asan
 # -g1: line tables are all a report needs, and build faster than full debug information.
 # GCC's -fsanitize=undefined leaves out float-cast-overflow (a NaN, an infinity
 # or an out-of-range value converted to an integer): named here, so that such a
 # conversion fails the suite.
 flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all"
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize \
+# The benchmarks are not run here: not built either.
+cmake -S . -B "$dir" $(cmake_generator "$dir") -DCMAKE_BUILD_TYPE=Sanitize -DZELMAR_BENCH=OFF \
   -DCMAKE_C_FLAGS_SANITIZE="$flags" -DCMAKE_CXX_FLAGS_SANITIZE="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" >/dev/null

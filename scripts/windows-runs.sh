@@ -48,28 +48,49 @@ prefix_x64=$here/$runs/wine-prefix-x64
 trap 'for a in $archs; do p=prefix_$a; windows/tests/wine-run.sh --stop "${!p}"; done' EXIT
 
 . scripts/lib/release.sh
-imports=$runs/win32-imports.txt
+. scripts/lib/packages.sh
+ensure_packages "${HOSTSIM_WIN_PACKAGES[@]}"
+# The release zips first, when one is missing or out of date (then both).
 for arch in $archs; do
+  case $arch in x86) target=win32 ;; x64) target=win64 ;; esac
+  release_zip_current $target 2>/dev/null || { scripts/windows.sh; break; }
+done
+imports=$runs/win32-imports.txt
+# prepare ARCH: the edition's prefix, its Orbiter.exe and Windows root, and
+# the Win32 functions its DLLs import (in $imports.ARCH).
+prepare() {
+  local arch=$1 p init root target
   case $arch in
     x86) p=$prefix_x86 init=--init root=build-orbiter-exe/root target=win32 ;;
     x64) p=$prefix_x64 init=--init64 root=build-orbiter-exe-x64/root target=win64 ;;
   esac
   windows/tests/wine-run.sh "$init" "$p"
-  # The first run builds what is missing or out of date (the release zip
-  # too) and lays out the Windows root; the others build and check nothing.
+  # The first run builds what is missing or out of date and lays out the
+  # Windows root; the others build and check nothing.
   HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=$p scripts/hostsim-win.sh --version >/dev/null
   # The DLLs run are the release zip's bytes.
   zip_file=$(release_zip $target)
   for dll in ZelmarGRVKtower ZelmarGRVKtower2; do
     unzip -p "$zip_file" "Modules/$dll.dll" | cmp -s - "$root/Modules/$dll.dll" \
-      || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; exit 1; }
+      || { echo "FAIL $root/Modules/$dll.dll is not the release zip's"; return 1; }
   done
   # The Win32 functions the DLLs import (the stand-in traces its own of them).
   for dll in "$root"/Modules/*.dll; do
     llvm-readobj-14 --coff-imports "$dll" | awk '/Name: /{lib=tolower($2)} /Symbol: /{if (lib != "orbiter.exe" && lib != "msvcrt.dll") print $2}'
-  done >>"$imports.all"
+  done >"$imports.$arch"
+}
+# Both editions at once: the two builds of Orbiter.exe share the cores, which
+# one alone leaves idle in its serial steps (the export table, the link), and
+# the prefixes are made meanwhile.
+pids=()
+for arch in $archs; do
+  prepare "$arch" &
+  pids+=($!)
 done
-sort -u "$imports.all" >"$imports"
+prepared=0
+for pid in "${pids[@]}"; do wait "$pid" || prepared=1; done
+[ $prepared = 0 ] || exit 1
+for arch in $archs; do cat "$imports.$arch"; done | sort -u >"$imports"
 export ZELMAR_HOSTSIM_WIN_READY=1
 
 # case NAME ARGS...: the same arguments both ways, outputs in the case's folder.
@@ -184,9 +205,14 @@ for arch in $archs; do
   done
 done
 # And the comparison sees a change only the DLLs have: the first random
-# sequence again, with one constant of the mobile tower's x86 DLL changed.
-if [ "$seeds" -ge 1 ] && [[ " $archs " = *" x86 "* ]]; then
-  HOSTSIM_WIN_ARCH=x86 ZELMAR_WINE_PREFIX=$prefix_x86 windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md \
-    "$imports" "$runs/random-1" Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+# sequence again, with one constant of the mobile tower's DLL changed.
+if [ "$seeds" -ge 1 ]; then
+  for arch in $archs; do
+    case_dir=$runs/random-1
+    [ "$arch" = x64 ] && case_dir=$runs/x64-random-1
+    p=prefix_$arch
+    HOSTSIM_WIN_ARCH=$arch ZELMAR_WINE_PREFIX=${!p} windows/orbiter-exe/tests/changed_dll_check.sh docs/windows-runs.md \
+      "$imports" "$case_dir" Zelmar/Demo --script "$here/$runs/random-1.hsim" || status=1
+  done
 fi
 exit $status

@@ -55,7 +55,11 @@ build_zip() {
   else
     sdk=(-DORBITER_SDK_DIR=)
   fi
-  cmake -S . -B "$dir" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release "${sdk[@]}" >/dev/null
+  # make's makefiles, whatever CMAKE_GENERATOR says: the DLLs' bytes follow
+  # the order in which the generator hands the objects to the linker.
+  local gen=()
+  [ -f "$dir/CMakeCache.txt" ] || gen=(-G "Unix Makefiles")
+  cmake -S . -B "$dir" "${gen[@]}" --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release "${sdk[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
   if [ $run_tests = 1 ]; then
     ctest --test-dir "$dir" --output-on-failure -j"$jobs"

@@ -10,7 +10,7 @@
 # The package lists of the scripts: BUILD_PACKAGES for the Linux build and
 # its tests (scripts/setup.sh), WINDOWS_PACKAGES for the Windows DLLs and
 # their checks under Wine (scripts/windows.sh); scripts/test.sh needs both.
-BUILD_PACKAGES=(build-essential cmake libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
+BUILD_PACKAGES=(build-essential cmake ninja-build libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
                 binutils-mingw-w64-i686 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix libbenchmark-dev
                 clang-14 libclang-rt-14-dev llvm-14
                 pkg-config libcairo2-dev zlib1g-dev fonts-wine fonts-dejavu-core chromium)
@@ -20,7 +20,19 @@ WINDOWS_PACKAGES=(clang-14 lld-14 llvm-14 libwine-dev:i386 wine wine32:i386 font
                   python3-markdown libwine-dev:amd64 wine64)
 # HOSTSIM_WIN_PACKAGES: Orbiter.exe, the stand-in host built with MinGW, run
 # under Wine (scripts/hostsim-win.sh, scripts/windows-runs.sh), 32-bit and 64-bit.
-HOSTSIM_WIN_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 python3 wine wine32:i386 wine64 unzip)
+HOSTSIM_WIN_PACKAGES=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix llvm-14 python3 wine wine32:i386 wine64 unzip
+                      ninja-build)
+
+# cmake_generator DIR: the generator option for configuring the build
+# folder DIR: Ninja for a new one (it keeps both cores of a small machine
+# busy, where make leaves one idle between targets); none for a folder made
+# before, which keeps its own, or when CMAKE_GENERATOR names one. The
+# release DLLs' folders are not made with it (scripts/windows.sh).
+cmake_generator() {
+  if [ ! -f "$1/CMakeCache.txt" ] && [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then
+    echo "-GNinja"
+  fi
+}
 
 # The command line that installs the missing ones of PKG... ("" if none).
 install_command() {

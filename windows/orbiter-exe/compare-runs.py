@@ -10,7 +10,8 @@ names (.so / .dll) and path separators are made alike; nothing else is
 changed but by the rules that RULES.md names (docs/windows-runs.md), each
 of which must match at least once over all cases, or the comparison fails
 (a rule that matches nothing is a rule nobody needs any more). IMPORTS
-lists the Win32 functions the DLLs import (one a line).
+lists the Win32 functions the DLLs import (one a line): each must be one
+that Orbiter.exe traces as the stand-in does.
 """
 import json
 import os
@@ -27,33 +28,17 @@ def rule(name):
     return add
 
 
-WIN32 = set()
-
-
-# The DLLs' calls that Orbiter.exe traces too, through their import
-# tables, where the first argument is a window of the host's: a dialog it
-# opened, the scenario editor, a page, or a control of one
-# (host/src/platform/windows/ImportTrace.cpp).
-TRACED_ON_HOST_WINDOWS = {'SendDlgItemMessageA', 'SendMessageA', 'SetWindowTextA', 'GetWindowTextA',
-                          'IsDlgButtonChecked', 'CheckDlgButton', 'GetDlgItem'}
-HOST_WINDOW = re.compile(r'^(dialog:|page:|editor$)')
-# And these wherever they are called: the version calls and the beeps.
-TRACED_ALWAYS = {'GetModuleFileNameA', 'lstrcpynA', 'GetFileVersionInfoSizeA', 'GetFileVersionInfoA',
-                 'VerQueryValueA', 'MessageBeep'}
-
-
-def traced_both_ways(r):
-    args = r.get('args') or [None]
-    return r.get('call') in TRACED_ALWAYS or (r.get('call') in TRACED_ON_HOST_WINDOWS and isinstance(args[0], str)
-                                              and HOST_WINDOW.match(args[0]) is not None)
-
-
-@rule('win32-calls-in-the-stand-in')
-def win32_calls(linux, windows):
-    """The stand-in traces the modules' calls into its own Win32; the DLLs
-    call Windows itself, which the host sees only on its dialogs."""
-    kept = [r for r in linux['trace'] if r.get('call') not in WIN32 or traced_both_ways(r)]
-    return len(linux['trace']) - len(kept), dict(linux, trace=kept), windows
+# The Win32 functions the DLLs import that Orbiter.exe traces as the
+# stand-in does, through wrappers in the DLLs' import slots
+# (host/src/platform/windows/ImportTrace.cpp): the window calls on the
+# host's own windows (the dialogs it opened, the scenario editor, its pages,
+# their controls), the others wherever they are made. The DLLs import
+# GetProcAddress too, which neither build traces.
+TRACED_WIN32 = {'SendDlgItemMessageA', 'SendMessageA', 'SetWindowTextA', 'GetWindowTextA', 'IsDlgButtonChecked',
+                'CheckDlgButton', 'GetDlgItem', 'GetModuleFileNameA', 'lstrcpynA', 'GetFileVersionInfoSizeA',
+                'GetFileVersionInfoA', 'VerQueryValueA', 'MessageBeep', 'GetTextColor', 'SetTextColor',
+                'GetTextAlign', 'SetTextAlign', 'CreateFontA', 'SelectObject', 'DeleteObject', 'TextOutA'}
+UNTRACED_WIN32 = {'GetProcAddress'}
 
 
 # Messages real user32 sends a dialog that the stand-in's dialog manager
@@ -151,7 +136,14 @@ def norm_record(r):
 
 def main():
     rules_md, imports = sys.argv[1], sys.argv[2]
-    WIN32.update(l.strip() for l in open(imports) if l.strip())
+    # A Win32 function the DLLs import and Orbiter.exe does not trace would
+    # leave its records in the Linux trace alone: the comparison could not
+    # tell whether the DLLs call it as the .so modules do.
+    untraced = sorted({l.strip() for l in open(imports) if l.strip()} - TRACED_WIN32 - UNTRACED_WIN32)
+    if untraced:
+        print('FAIL the DLLs import %s, which Orbiter.exe does not trace (windows/orbiter-exe/compare-runs.py, '
+              'host/src/platform/windows/ImportTrace.cpp)' % ', '.join(untraced))
+        return 1
     documented = set(re.findall(r'^### `([a-z0-9-]+)`', open(rules_md).read(), re.M))
     for name in RULES:
         if name not in documented:

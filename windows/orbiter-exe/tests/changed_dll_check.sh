@@ -11,6 +11,7 @@
 #
 # CASE_DIR holds the Linux run (linux/) of HOSTSIM_ARGS; the changed run is
 # laid out beside it as CASE_DIR-changed-dll. Run from the checkout's top.
+# HOSTSIM_WIN_ARCH=x64: the x64 edition's root and DLL (hostsim-win.sh).
 set -euo pipefail
 rules=$1 imports=$2 case=$3
 shift 3
@@ -18,7 +19,7 @@ changed=$case-changed-dll
 root=$changed/root
 rm -rf "$changed"
 mkdir -p "$changed/windows"
-cp -r build-orbiter-exe/root "$root"
+if [ "${HOSTSIM_WIN_ARCH:-x86}" = x64 ]; then cp -r build-orbiter-exe-x64/root "$root"; else cp -r build-orbiter-exe/root "$root"; fi
 ln -s "$(realpath "$case/linux")" "$changed/linux"
 python3 - "$root/Modules/ZelmarGRVKtower2.dll" <<'EOF'
 import struct, sys

@@ -20,8 +20,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, '..', 'compare-runs.py')
 RULES_MD = os.path.join(HERE, '..', '..', '..', 'docs', 'windows-runs.md')
-IMPORTS = ['CheckDlgButton', 'GetDlgItem', 'GetModuleFileNameA', 'GetWindowTextA', 'MessageBeep', 'SendDlgItemMessageA',
-           'SendMessageA', 'SetTextColor', 'SetWindowTextA', 'TextOutA', 'VerQueryValueA']
+# Win32 functions the DLLs import: those Orbiter.exe traces, and GetProcAddress, which neither build traces.
+IMPORTS = ['CheckDlgButton', 'GetDlgItem', 'GetModuleFileNameA', 'GetProcAddress', 'GetWindowTextA', 'MessageBeep',
+           'SendDlgItemMessageA', 'SendMessageA', 'SetTextColor', 'SetWindowTextA', 'TextOutA', 'VerQueryValueA']
 WM_SETFONT, WM_COMMAND = 0x30, 0x111
 
 
@@ -59,7 +60,7 @@ def dialog_pair(msg):
 def base_case():
     """One case in which each rule matches once, and which passes."""
     common = copy.deepcopy(COMMON)
-    linux = common[:2] + [rec('TextOutA', ['hud', 512, 696, 'open', 4], 1)] + common[2:]
+    linux = common
     windows = to_windows(common[:2]) + dialog_pair(WM_SETFONT) + to_windows(common[2:])
     # The last bits of the host's own trigonometry.
     windows[-1]['ret'] = [0.25, -0.5, 0.8 * (1 + 2e-16)]
@@ -102,10 +103,13 @@ class Comparison(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.work)
 
-    def compare(self, cases, rules_md=RULES_MD):
+    def compare(self, cases, rules_md=RULES_MD, imports=None):
         """Runs the comparison on {name: case}; returns its exit code and output."""
         top = tempfile.mkdtemp(dir=self.work)
         dirs = [write_case(top, n, c) for n, c in cases.items()]
+        if imports is not None:
+            with open(self.imports, 'w') as f:
+                f.write('\n'.join(imports) + '\n')
         r = subprocess.run([sys.executable, TOOL, rules_md, self.imports] + dirs, capture_output=True, text=True)
         self.assertEqual(r.stderr, '')
         return r.returncode, r.stdout
@@ -141,7 +145,6 @@ class Comparison(unittest.TestCase):
         rc, out = self.compare({'base': base_case()})
         self.assertEqual(rc, 0, out)
         self.assertIn('ok base (3 trace records, save and log equal)', out)
-        self.assertIn('rule win32-calls-in-the-stand-in: 1 records', out)
         self.assertIn('rule messages-only-real-user32-sends: 2 records', out)
         self.assertIn('rule host-maths-last-bits: 1 records', out)
         self.assertIn('1 cases, 3 trace records compared, 0 failed', out)
@@ -183,12 +186,14 @@ class Comparison(unittest.TestCase):
         def ret(side, value):
             return lambda l, w: (l if side == 'linux' else w)['trace'][2].__setitem__('ret', value)
         self.check_table([
-            # The stand-in's Win32 records, of the functions the DLLs import: Linux only.
-            ('imported-win32-in-linux', add('linux', [rec('SetTextColor', ['hud', 9868950], 16777215)]), None),
-            ('untraced-win32-on-a-dialog', add('linux', [rec('TextOutA', ['dialog:166', 1, 2, 'x', 1], 1)]), None),
-            ('other-window-of-the-stand-in', add('linux', [rec('CheckDlgButton', ['window:3', 1001, 1], 1)]), None),
-            # Orbiter.exe traces these on the host's windows (dialogs, the
-            # editor, its pages, their controls): compared.
+            # The DLLs' Win32 calls, which both builds trace, are compared
+            # as the host API's are: no rule takes in a difference of theirs.
+            ('gdi-call-both-ways', lambda l, w: [t['trace'].insert(1, rec('SetTextColor', ['hud', 9868950], 16777215))
+                                                 for t in (l, w)], None),
+            ('gdi-call-only-in-linux', add('linux', [rec('SetTextColor', ['hud', 9868950], 16777215)]),
+             'trace differs at record 2 of 4/3'),
+            ('call-on-another-window-only-in-linux', add('linux', [rec('CheckDlgButton', ['window:3', 1001, 1], 1)]),
+             'trace differs at record 2 of 4/3'),
             ('dialog-call-both-ways', lambda l, w: [t['trace'].insert(1, rec('CheckDlgButton', ['dialog:166', 1001, 1], 1))
                                                     for t in (l, w)], None),
             ('dialog-call-only-in-linux', add('linux', [rec('CheckDlgButton', ['dialog:166', 1001, 1], 1)]),
@@ -249,14 +254,19 @@ class Comparison(unittest.TestCase):
         rc, out = self.compare({'plain': plain_case()})
         self.assertEqual(rc, 1, out)
         self.assertIn('ok plain', out)
-        for rule in ('win32-calls-in-the-stand-in', 'messages-only-real-user32-sends', 'host-maths-last-bits'):
+        for rule in ('messages-only-real-user32-sends', 'host-maths-last-bits'):
             self.assertIn('FAIL rule %s matched nothing' % rule, out)
-        self.assertIn('1 cases, 3 trace records compared, 3 failed', out)
+        self.assertIn('1 cases, 3 trace records compared, 2 failed', out)
+
+    def test_an_import_orbiter_exe_does_not_trace_fails(self):
+        rc, out = self.compare({'base': base_case()}, imports=IMPORTS + ['GetDC', 'BitBlt'])
+        self.assertEqual(rc, 1, out)
+        self.assertIn('FAIL the DLLs import BitBlt, GetDC, which Orbiter.exe does not trace', out)
 
     def test_the_rules_page_and_the_comparison_name_the_same_rules(self):
         page = open(RULES_MD).read()
         names = re.findall(r'^### `([a-z0-9-]+)`', page, re.M)
-        self.assertEqual(len(names), 3)
+        self.assertEqual(len(names), 2)
         for name in names:
             with self.subTest(missing=name):
                 cut = os.path.join(self.work, 'cut.md')

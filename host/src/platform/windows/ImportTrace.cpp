@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace hostui {
 
@@ -202,6 +203,85 @@ LPSTR WINAPI TracedLstrcpynA(LPSTR to, LPCSTR from, int max) {
     return r;
 }
 
+// The HUD's GDI calls. The one device context the host hands a module is
+// the HUD's (Sketchpad::GetDC): "hud". Fonts are named by the order the
+// modules created them ("font:0" ...; a handle Windows hands out again is
+// the newest font of that handle), any other font, the device context's own,
+// "font:stock".
+std::vector<HGDIOBJ> g_fonts;
+
+nlohmann::json DcText(HDC dc) {
+    if (!dc) return nullptr;
+    DWORD type = GetObjectType(dc);
+    return type == OBJ_MEMDC || type == OBJ_DC ? "hud" : "invalid";
+}
+
+nlohmann::json ObjectText(HGDIOBJ h) {
+    if (!h) return nullptr;
+    for (std::size_t i = g_fonts.size(); i-- > 0;)
+        if (g_fonts[i] == h) return "font:" + std::to_string(i);
+    return GetObjectType(h) == OBJ_FONT ? "font:stock" : "invalid";
+}
+
+COLORREF WINAPI TracedGetTextColor(HDC dc) {
+    COLORREF r = GetTextColor(dc);
+    HOST_TRACE("GetTextColor", Vessel(), {DcText(dc)}, r);
+    return r;
+}
+
+COLORREF WINAPI TracedSetTextColor(HDC dc, COLORREF colour) {
+    COLORREF r = SetTextColor(dc, colour);
+    HOST_TRACE("SetTextColor", Vessel(), {DcText(dc), colour}, r);
+    return r;
+}
+
+UINT WINAPI TracedGetTextAlign(HDC dc) {
+    UINT r = GetTextAlign(dc);
+    HOST_TRACE("GetTextAlign", Vessel(), {DcText(dc)}, r);
+    return r;
+}
+
+UINT WINAPI TracedSetTextAlign(HDC dc, UINT align) {
+    UINT r = SetTextAlign(dc, align);
+    HOST_TRACE("SetTextAlign", Vessel(), {DcText(dc), align}, r);
+    return r;
+}
+
+HFONT WINAPI TracedCreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                               DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                               DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
+    HFONT r = CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                          outPrecision, clipPrecision, quality, pitchAndFamily, face);
+    if (r) g_fonts.push_back(r);
+    HOST_TRACE("CreateFontA", Vessel(),
+               {height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet, outPrecision,
+                clipPrecision, quality, pitchAndFamily, host::trace::Text(face).ToJson()},
+               ObjectText(r));
+    return r;
+}
+
+HGDIOBJ WINAPI TracedSelectObject(HDC dc, HGDIOBJ h) {
+    nlohmann::json args = nlohmann::json::array({DcText(dc), ObjectText(h)});
+    HGDIOBJ r = SelectObject(dc, h);
+    HOST_TRACE("SelectObject", Vessel(), std::move(args), ObjectText(r));
+    return r;
+}
+
+BOOL WINAPI TracedDeleteObject(HGDIOBJ h) {
+    nlohmann::json args = nlohmann::json::array({ObjectText(h)});
+    BOOL r = DeleteObject(h);
+    HOST_TRACE("DeleteObject", Vessel(), std::move(args), r ? TRUE : FALSE);
+    return r;
+}
+
+BOOL WINAPI TracedTextOutA(HDC dc, int x, int y, LPCSTR text, int n) {
+    BOOL r = TextOutA(dc, x, y, text, n);
+    HOST_TRACE("TextOutA", Vessel(),
+               {DcText(dc), x, y, text && n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string(), n},
+               r ? TRUE : FALSE);
+    return r;
+}
+
 struct Traced {
     const char *dll;
     const char *name;
@@ -215,6 +295,14 @@ const Traced kTraced[] = {
     {"user32.dll", "IsDlgButtonChecked", reinterpret_cast<const void *>(&TracedIsDlgButtonChecked)},
     {"user32.dll", "CheckDlgButton", reinterpret_cast<const void *>(&TracedCheckDlgButton)},
     {"user32.dll", "GetDlgItem", reinterpret_cast<const void *>(&TracedGetDlgItem)},
+    {"gdi32.dll", "GetTextColor", reinterpret_cast<const void *>(&TracedGetTextColor)},
+    {"gdi32.dll", "SetTextColor", reinterpret_cast<const void *>(&TracedSetTextColor)},
+    {"gdi32.dll", "GetTextAlign", reinterpret_cast<const void *>(&TracedGetTextAlign)},
+    {"gdi32.dll", "SetTextAlign", reinterpret_cast<const void *>(&TracedSetTextAlign)},
+    {"gdi32.dll", "CreateFontA", reinterpret_cast<const void *>(&TracedCreateFontA)},
+    {"gdi32.dll", "SelectObject", reinterpret_cast<const void *>(&TracedSelectObject)},
+    {"gdi32.dll", "DeleteObject", reinterpret_cast<const void *>(&TracedDeleteObject)},
+    {"gdi32.dll", "TextOutA", reinterpret_cast<const void *>(&TracedTextOutA)},
     {"kernel32.dll", "GetModuleFileNameA", reinterpret_cast<const void *>(&TracedGetModuleFileNameA)},
     {"kernel32.dll", "lstrcpynA", reinterpret_cast<const void *>(&TracedLstrcpynA)},
     {"version.dll", "GetFileVersionInfoSizeA", reinterpret_cast<const void *>(&TracedGetFileVersionInfoSizeA)},
