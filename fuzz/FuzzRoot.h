@@ -50,9 +50,11 @@ public:
     hostsim::Host &host;
 };
 
-// Loads the scenario text in a fresh host, runs steps of 0.25 s, 0 s and 1 s
-// (a paused frame between), saves it, loads that save in another fresh host
-// and saves again at once. A scenario the host refuses
+// Loads the scenario text in a session of its own, runs steps of 0.25 s, 0 s
+// and 1 s (a paused frame between), saves it, loads that save in another
+// session and saves again at once (in the fuzzer, unless the process has
+// checked the same first save before: the second half depends on nothing
+// else). A scenario the host refuses
 // (hostsim::Error) ends the round trip quietly. Aborts, naming the texts, when
 // the two saves differ: what a save holds must come back unchanged, every
 // line (the place and attachment lines of a vessel aside that hangs from
@@ -61,9 +63,9 @@ public:
 void RoundTrip(const std::string &scenario);
 
 // What the running input has made so far (saves, log lines, printed text),
-// kept while RunMode().record: the replay driver empties it, runs an input
-// on a new host, and then on the kept host after the inputs before it, and
-// twice, and every run must make the same, so that what one input leaves
+// kept while RunMode().record: the replay driver runs each input on the
+// kept host after the inputs before it, at once again, and on a new host,
+// and every run must make the same, so that what one input leaves
 // behind in the process (the kept host and its tree, kept meshes, loaded
 // modules, files) never changes the verdict on the next.
 std::string &Output();

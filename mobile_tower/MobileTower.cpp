@@ -129,8 +129,8 @@ void ZelmarGRVKtower2::FindParent() {
         ForgetParent();
     }
     hParent = GetAttachmentStatus(attParent);
-    // reportedPos stays: the position may still change on this step, and
-    // then it is reported again.
+    // The position may still change on this step: it is then reported
+    // again (it differs from the one reported here).
     if (hParent) ReportPosition();
 }
 
@@ -146,5 +146,10 @@ void ZelmarGRVKtower2::ForgetParent() {
 }
 
 void ZelmarGRVKtower2::ReportPosition() {
-    if (OverShip *parent = parentLink.Of(hParent)) parent->CommandValue(TWV_RAIL_POSITION, rail.railPos);
+    if (OverShip *parent = parentLink.Of(hParent)) {
+        parent->CommandValue(TWV_RAIL_POSITION, rail.railPos);
+        // What the parent holds now: a step that ends anywhere else tells it
+        // again, also one that ends where an earlier report said.
+        rail.reportedPos = rail.railPos;
+    }
 }

@@ -465,6 +465,28 @@ TEST(MobileTowerScenario, ACorruptRailPositionIsIgnoredAndTheTowerMovesOn) {
     EXPECT_LT(told.back().value, 300.0);
 }
 
+// A loaded position beyond the rails, with the position last reported at
+// the end that the first step cuts it back to: the parent heard the loaded
+// position when the tower found it, and must hear the end too, or its point
+// stays where no save puts it back.
+TEST(MobileTowerScenario, APositionBeyondTheRailsIsToldBackToTheirEnd) {
+    const struct {
+        const char *curstate;
+        double end;
+    } cases[] = {{"0 -1e304 0 0", 0.0}, {"410 1e304 410 0", 410.0}, {"300 -5 0 0", 0.0}};
+    for (const auto &c : cases) {
+        MobileSession s;
+        s.Load(Recorder("P") + Mobile("P_t2", std::string("  CURSTATE ") + c.curstate + "\n"));
+        s.Step(0.02);
+        std::vector<double> told;
+        for (const Notice &n : s.Notices("P"))
+            if (n.op == "CommandValue" && n.code == TWV_RAIL_POSITION) told.push_back(n.value);
+        ASSERT_FALSE(told.empty()) << c.curstate;
+        EXPECT_EQ(told.back(), c.end) << c.curstate;
+        EXPECT_EQ(s.SavedLine("P_t2", "CURSTATE").substr(0, 11), c.end == 0 ? "0.00 0.00 0" : "410.00 410.") << c.curstate;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The rig's stages, as the host poses the mesh groups
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Checks that classes Orbiter.exe hands to the DLLs in place of the
-simulator's classes have their Visual C++ vtables.
+simulator's classes have their Visual C++ vtables, and that the host's
+VESSEL2..4, through whose slots it calls the DLLs' vessels, number their
+slots as Visual C++ does.
 
   msvc-slots.py ABI CLASS_DUMP NM CXXFILT LIBRARY OURS=THEIRS...
 
 ABI is the table of the simulator's vftable slots (windows/tests/abi/
 orbiter-2016-abi.txt: "slot CLASS N NAME(PARAMS) [const]"); CLASS_DUMP is
 GCC's class dump (-fdump-lang-class) of the source defining OURS, which
-gives each class's slots in order; NM and CXXFILT read the signatures of
-those functions from LIBRARY. Each slot of THEIRS must be the same slot of
+gives each class's slots in order (an inherited slot by the class that
+defines it); NM and CXXFILT read the signatures of those functions from
+LIBRARY. Each slot of THEIRS must be the same slot of
 OURS, with its name, parameters and constness; a slot the table marks as
 the scalar deleting destructor must be a function taking the flags
 (unsigned int). OURS has no slot more than THEIRS.
@@ -18,8 +21,10 @@ import subprocess
 import sys
 
 
-# The Windows typedefs the table writes, as GNU names spell them.
-TYPEDEFS = {'DWORD': 'unsigned long', 'UINT': 'unsigned int', 'BOOL': 'int'}
+# The Windows and API typedefs the table writes, as GNU names spell them.
+TYPEDEFS = {'DWORD': 'unsigned long', 'UINT': 'unsigned int', 'BOOL': 'int', 'HDC': 'HDC__ *',
+            'FILEHANDLE': 'void *', 'OBJHANDLE': 'void *', 'SURFHANDLE': 'void *', 'VISHANDLE': 'void *',
+            'PANELHANDLE': 'void *'}
 
 
 def norm_params(s):
@@ -67,7 +72,8 @@ def main():
             continue
         m = re.match(r'^\d+\s+\(int \(\*\)\(\.\.\.\)\)(.*)$', line.strip())
         if current and m and '&' not in m.group(1) and m.group(1) != '0':
-            ours_slots[current].append(m.group(1).split('::')[-1])
+            # CLASS::NAME: an inherited slot keeps the class that defines it.
+            ours_slots[current].append('::'.join(m.group(1).split('::')[-2:]))
 
     syms = subprocess.run([nm, lib], capture_output=True, text=True, check=True).stdout.split()
     demangled = subprocess.run([cxxfilt], input='\n'.join(syms), capture_output=True, text=True,
@@ -84,10 +90,11 @@ def main():
             faults.append('the class dump has no vtable of %s' % ours)
             continue
         sigs = {}
-        for d in demangled:
-            m = re.search(r'::%s::([A-Za-z_][A-Za-z_0-9]*\(.*)$' % re.escape(ours), d)
-            if m:
-                sigs[split_sig(m.group(1))[0]] = split_sig(m.group(1))
+        for cls in sorted({g.split('::')[0] for g in got}):
+            for d in demangled:
+                m = re.search(r'(?:^|::)%s::(~?[A-Za-z_][A-Za-z_0-9]*\(.*)$' % re.escape(cls), d)
+                if m:
+                    sigs[cls + '::' + split_sig(m.group(1))[0]] = split_sig(m.group(1))
         if len(got) != len(want):
             faults.append('%s has %d slots, %s %d' % (ours, len(got), their, len(want)))
         for n in sorted(want):

@@ -465,8 +465,18 @@ void DefaultSaveLines(Vessel *v, File *f) {
             Put(f, "RPOS " + FixedPose(r.x, 3) + " " + FixedPose(r.y, 3) + " " + FixedPose(r.z, 3));
             Put(f, "RVEL " + FixedPose(u.x, 4) + " " + FixedPose(u.y, 4) + " " + FixedPose(u.z, 4));
         }
-        VECTOR3 e = world::EulerFromMatrix(v->parent ? GlobalRot(v) : v->place.Rgl) * DEG;
-        Put(f, "AROT " + FixedPose(e.x, 3) + " " + FixedPose(e.y, 3) + " " + FixedPose(e.z, 3));
+        const MATRIX3 R = v->parent ? GlobalRot(v) : v->place.Rgl;
+        // A hanging vessel that has not turned since the load (its parent
+        // decides its rotation) writes its line as read: worked out again
+        // from the parent's rotation as its three-decimal line gave it, the
+        // angles could come out otherwise in the last decimal (most so near
+        // a pitch of 90 degrees), and a second save would differ from the first.
+        if (v->parent && v->loadedRotKnown && std::memcmp(&R, &v->loadedRgl, sizeof R) == 0) {
+            Put(f, v->loadedArot);
+        } else {
+            VECTOR3 e = world::EulerFromMatrix(R) * DEG;
+            Put(f, "AROT " + FixedPose(e.x, 3) + " " + FixedPose(e.y, 3) + " " + FixedPose(e.z, 3));
+        }
         keptLines(SLOT_AROT);
         const VECTOR3 &w = v->place.vrot;
         if (length2(w) > 1e-8)

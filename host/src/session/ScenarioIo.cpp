@@ -125,7 +125,9 @@ static void WarnUnknownLines(const std::string &path, const ScnVessel &sv, const
 // host's own line of its kind; taken here as well it would be written twice.
 static void RememberPlaceLines(Vessel *v) {
     v->loadedPlace.clear();
+    v->loadedArot.clear();
     if (!v->attachPending) return;
+    v->loadedArot = v->placeTaken[3];
     for (const std::string &l : v->placeTaken)
         if (l.empty()) return;
     v->loadedPlace.assign(v->placeTaken, v->placeTaken + 4);
@@ -241,6 +243,9 @@ void LoadScenarioFile(const std::string &pathOrName) {
         if (v->parent && v->loadedPlace.size() == 4) {
             SurfaceOf(v, v->loadedPose[0], v->loadedPose[1], v->loadedPose[2], v->loadedPose[3], v->loadedRpl);
             v->loadedPoseKnown = true;
+        } else if (v->parent && !v->loadedArot.empty() && !IsLanded(v)) {
+            v->loadedRgl = GlobalRot(v);
+            v->loadedRotKnown = true;
         }
     s.simStarted = true;
 }

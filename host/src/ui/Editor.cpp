@@ -25,14 +25,9 @@ namespace hostui {
 
 namespace {
 
-struct Editor {
-    bool open = false;
-    EditorRecord record;
-    OBJHANDLE hVessel = nullptr;
-    void *dl = nullptr;
+struct Editor : EditorState {
     win32::Window *window = nullptr;
     std::vector<win32::Window *> pageWindows;  // by the record's page index
-    int current = -1;
 };
 
 Editor g_editor;
@@ -61,8 +56,7 @@ bool EditorMessage(win32::Window *, UINT msg, WPARAM wp, LPARAM lp, LRESULT &res
                                                                   reinterpret_cast<LPARAM>(hVessel), e.window, wrapper,
                                                                   "page:" + std::to_string(spec->ResId), &why);
             if (!page) {
-                e.record.faults.push_back(label + ": " + why);
-                host::Log("scenario editor: page \"" + label + "\": " + why);
+                e.record.PageFault(label, why);
                 return true;
             }
             e.record.pages.push_back({label, spec->ResId});
@@ -88,19 +82,15 @@ bool EditorMessage(win32::Window *, UINT msg, WPARAM wp, LPARAM lp, LRESULT &res
     }
 }
 
+// Whether the page's window is still there.
+bool PageAlive(int page) { return win32::FromHandle(g_editor.pageWindows[page]->Handle()) != nullptr; }
+
 // The shown page's index.
-int RequirePage() {
-    Editor &e = g_editor;
-    if (!e.open) throw hostsim::Error("the scenario editor is not open (editor NAME)");
-    if (e.current < 0 || e.current >= static_cast<int>(e.pageWindows.size()) ||
-        !win32::FromHandle(e.pageWindows[e.current]->Handle()))
-        throw hostsim::Error("no editor page is shown (page LABEL)");
-    return e.current;
-}
+int RequirePage() { return RequireShownPage(g_editor, PageAlive); }
 
 win32::Window *RequireControl(int page, int id) {
     win32::Window *c = win32::Child(g_editor.pageWindows[page], id);
-    if (!c) throw hostsim::Error("page \"" + g_editor.record.pages[page].label + "\" has no control " + std::to_string(id));
+    if (!c) throw NoControl(g_editor.record, page, id);
     return c;
 }
 
@@ -125,26 +115,9 @@ void Release(bool silent) {
 }  // namespace
 
 nlohmann::json OpenEditor(hostsim::Host &host, const std::string &vessel) {
-    Bind(host);
-    OBJHANDLE h = host.FindVessel(vessel);
-    if (!h) throw hostsim::Error("no vessel named \"" + vessel + "\"");
-    CloseEditor();
-    EditorModule m = LoadEditorModule(host, vessel);
-
-    Editor &e = g_editor;
-    e.open = true;
-    e.record.vessel = vessel;
-    e.record.library = m.library;
-    e.hVessel = h;
-    e.dl = m.dl;
-    e.window = win32::CreateHostWindow("editor", EditorMessage);
-    if (m.secInit) {
-        host::VesselScope scope(h);
-        m.secInit(e.window->Handle(), h);
-    }
-    nlohmann::json out = e.record.Listing();
-    out["secInit"] = m.secInit != nullptr;
-    return out;
+    EditorModule m = StartEditor(host, vessel, g_editor);
+    g_editor.window = win32::CreateHostWindow("editor", EditorMessage);
+    return InitEditor(g_editor, m.secInit, g_editor.window->Handle());
 }
 
 void CloseEditor() { Release(false); }
@@ -153,18 +126,13 @@ bool EditorOpen() { return g_editor.open; }
 std::string EditorVessel() { return g_editor.record.vessel; }
 
 win32::Window *CurrentPage() {
-    const Editor &e = g_editor;
-    if (!e.open || e.current < 0 || e.current >= static_cast<int>(e.pageWindows.size())) return nullptr;
-    return win32::FromHandle(e.pageWindows[e.current]->Handle());
+    int page = ShownPage(g_editor, PageAlive);
+    return page < 0 ? nullptr : win32::FromHandle(g_editor.pageWindows[page]->Handle());
 }
 
 nlohmann::json SelectPage(hostsim::Host &host, const std::string &label) {
     Bind(host);
-    Editor &e = g_editor;
-    if (!e.open) throw hostsim::Error("the scenario editor is not open (editor NAME)");
-    int found = e.record.FindPage(label);
-    if (found < 0) throw hostsim::Error("the editor has no page \"" + label + "\"");
-    e.current = found;
+    g_editor.current = RequirePageLabelled(g_editor, label);
     return DescribePage(RequirePage());
 }
 
@@ -189,10 +157,7 @@ nlohmann::json PageType(hostsim::Host &host, int id, const std::string &text) {
         host::VesselScope scope(g_editor.hVessel);
         taken = win32::TypeText(c, text);
     }
-    nlohmann::json out = DescribePage(RequirePage());
-    out["typed"] = text;
-    out["taken"] = taken;
-    return out;
+    return TypedListing(DescribePage(RequirePage()), text, taken);
 }
 
 nlohmann::json PageSpin(hostsim::Host &host, int id, bool up) {

@@ -1,6 +1,8 @@
 #include "ui/EditorRecord.h"
+#include "ui/HostUi.h"
 
 #include "platform/Platform.h"
+#include "session/context.h"
 
 #include <ScnEditorAPI.h>
 
@@ -69,6 +71,62 @@ nlohmann::json EditorRecord::Listing() const {
             {"buttons", funcButtons}, {"refused", refused},      {"faults", faults}};
 }
 
+void EditorRecord::PageFault(const std::string &label, const std::string &why) {
+    faults.push_back(label + ": " + why);
+    host::Log("scenario editor: page \"" + label + "\": " + why);
+}
+
+EditorModule StartEditor(hostsim::Host &host, const std::string &vessel, EditorState &e) {
+    Bind(host);
+    OBJHANDLE h = host.FindVessel(vessel);
+    if (!h) throw hostsim::Error("no vessel named \"" + vessel + "\"");
+    CloseEditor();
+    EditorModule m = LoadEditorModule(host, vessel);
+    e.open = true;
+    e.record.vessel = vessel;
+    e.record.library = m.library;
+    e.hVessel = h;
+    e.dl = m.dl;
+    return m;
+}
+
+nlohmann::json InitEditor(const EditorState &e, EditorModule::SecInit secInit, HWND window) {
+    if (secInit) {
+        host::VesselScope scope(e.hVessel);
+        secInit(window, e.hVessel);
+    }
+    nlohmann::json out = e.record.Listing();
+    out["secInit"] = secInit != nullptr;
+    return out;
+}
+
+void RequireOpen(const EditorState &e) {
+    if (!e.open) throw hostsim::Error("the scenario editor is not open (editor NAME)");
+}
+
+int RequirePageLabelled(const EditorState &e, const std::string &label) {
+    RequireOpen(e);
+    int found = e.record.FindPage(label);
+    if (found < 0) throw hostsim::Error("the editor has no page \"" + label + "\"");
+    return found;
+}
+
+int ShownPage(const EditorState &e, const std::function<bool(int)> &alive) {
+    if (!e.open || e.current < 0 || e.current >= static_cast<int>(e.record.pages.size()) || !alive(e.current)) return -1;
+    return e.current;
+}
+
+int RequireShownPage(const EditorState &e, const std::function<bool(int)> &alive) {
+    RequireOpen(e);
+    int page = ShownPage(e, alive);
+    if (page < 0) throw hostsim::Error("no editor page is shown (page LABEL)");
+    return page;
+}
+
+hostsim::Error NoControl(const EditorRecord &record, int page, int id) {
+    return hostsim::Error("page \"" + record.pages[page].label + "\" has no control " + std::to_string(id));
+}
+
 std::string ButtonLabel(const char *field) { return std::string(field, strnlen(field, 32)); }
 
 EditorModule LoadEditorModule(hostsim::Host &host, const std::string &vessel) {
@@ -95,6 +153,12 @@ EditorModule LoadEditorModule(hostsim::Host &host, const std::string &vessel) {
 
 nlohmann::json PageListing(const EditorRecord::PageEntry &page, nlohmann::json controls, int beeps) {
     return {{"page", page.label}, {"template", page.templateId}, {"controls", std::move(controls)}, {"beeps", beeps}};
+}
+
+nlohmann::json TypedListing(nlohmann::json page, const std::string &text, int taken) {
+    page["typed"] = text;
+    page["taken"] = taken;
+    return page;
 }
 
 nlohmann::json EditorRequestTrace(WPARAM wp, LPARAM lp) {

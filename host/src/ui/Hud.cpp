@@ -47,52 +47,30 @@ public:
 std::set<oapi::Font *> g_fonts;
 
 // The pad handed to the Sketchpad callback. Its own drawing is noted apart
-// from the device context's, with its own font, colour and alignment, which
-// start as the surface's (the HUD colour, no font, left and top). Without a
-// device context it stands for a graphics client that does not draw with
-// GDI: GetDC answers null and the HDC callback is never called.
+// from the device context's (PadNotes). Without a device context it stands
+// for a graphics client that does not draw with GDI: GetDC answers null and
+// the HDC callback is never called.
 class RecordingSketchpad : public oapi::Sketchpad {
 public:
     RecordingSketchpad(Surface *s, bool deviceContext, DWORD hudColour)
-        : oapi::Sketchpad(s), surface(s), deviceContext(deviceContext), color(hudColour), startColor(hudColour) {}
+        : oapi::Sketchpad(s), surface(s), deviceContext(deviceContext), notes(hudColour) {}
 
-    oapi::Font *SetFont(oapi::Font *f) const override {
-        oapi::Font *old = font;
-        font = f;
-        return old;
-    }
-    DWORD SetTextColor(DWORD col) override {
-        DWORD old = color;
-        color = col;
-        return old;
-    }
-    void SetTextAlign(TAlign_horizontal tah, TAlign_vertical tav) override {
-        h = tah;
-        v = tav;
-    }
+    oapi::Font *SetFont(oapi::Font *f) const override { return notes.SetFont(f); }
+    DWORD SetTextColor(DWORD col) override { return notes.SetTextColor(col); }
+    void SetTextAlign(TAlign_horizontal tah, TAlign_vertical tav) override { notes.SetTextAlign(tah, tav); }
     bool Text(int x, int y, const char *str, int len) override {
-        nlohmann::json t = {{"x", x}, {"y", y}, {"text", str && len > 0 ? std::string(str, len) : std::string()},
-                            {"color", color}, {"halign", static_cast<int>(h)}, {"valign", static_cast<int>(v)}};
-        const HostFont *f = g_fonts.count(font) ? static_cast<const HostFont *>(font) : nullptr;
-        t["font"] = f ? nlohmann::json{{"face", f->face}, {"height", f->height}, {"proportional", f->prop},
-                                       {"style", f->style}}
-                      : nlohmann::json(nullptr);
-        texts.push_back(t);
+        const HostFont *f = g_fonts.count(notes.font) ? static_cast<const HostFont *>(notes.font) : nullptr;
+        notes.Text(x, y, str && len > 0 ? std::string(str, len) : std::string(),
+                   f ? HudFontListing(f->face, f->height, f->prop, f->style) : nlohmann::json(nullptr));
         return true;
     }
     HDC GetDC() override {
         return deviceContext && surface && g_surfaces.count(surface) ? surface->dc.Handle() : nullptr;
     }
-    // Font, colour and alignment as they were given.
-    bool Restored() const { return !font && color == startColor && h == LEFT && v == TOP; }
 
     Surface *surface;
     bool deviceContext;
-    mutable oapi::Font *font = nullptr;
-    DWORD color, startColor;
-    TAlign_horizontal h = LEFT;
-    TAlign_vertical v = TOP;
-    nlohmann::json texts = nlohmann::json::array();
+    PadNotes notes;
 };
 
 std::set<oapi::Sketchpad *> g_pads;
@@ -101,43 +79,26 @@ std::set<oapi::Sketchpad *> g_pads;
 
 nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color,
                        bool deviceContext) {
-    Bind(host);
-    if (width <= 0 || height <= 0) throw hostsim::Error("the HUD surface needs a positive width and height");
-    std::string name = VesselOrFocus(host, vessel);
-    OBJHANDLE hv = host.FindVessel(name);
-    VESSEL *v = host.Interface(hv);
-    if (!v || v->Version() < 1) throw hostsim::Error("\"" + name + "\" has no HUD callback (not a VESSEL2)");
+    const HudVessel v = FindHudVessel(host, vessel, width, height);
 
     auto surface = std::make_unique<Surface>(width, height, color);
     g_surfaces.insert(surface.get());
     HUDPAINTSPEC hps = HudPaintSpec(width, height);
-    const int mode = HUD_DRAW_MODE;
     const nlohmann::json mfdsBefore = Mfds(host);
 
-    nlohmann::json dispatch;
     RecordingSketchpad pad(surface.get(), deviceContext, color);
     const std::set<oapi::Font *> fontsBefore = g_fonts;
-    {
-        host::VesselScope scope(hv);
-        bool hdcCall = true;
-        if (v->Version() >= 2) {
-            VESSEL3 *v3 = static_cast<VESSEL3 *>(v);
-            bool handled = v3->clbkDrawHUD(mode, &hps, &pad);
-            dispatch["sketchpad"] = handled;
-            hdcCall = !handled && pad.GetDC() != nullptr;
-        }
-        dispatch["hdc"] = hdcCall;
-        if (hdcCall) static_cast<VESSEL2 *>(v)->clbkDrawHUD(mode, &hps, surface->dc.Handle());
-    }
+    const nlohmann::json dispatch =
+        DispatchHud(v, hps, &pad, [&pad] { return pad.GetDC(); }, surface->dc.Handle());
     g_surfaces.erase(surface.get());
 
     nlohmann::json out = surface->dc.Report();
-    out["vessel"] = name;
+    out["vessel"] = v.name;
     out["color"] = HudHex(color);
     out["dispatch"] = dispatch;
-    out["sketchpad"] = pad.texts;
+    out["sketchpad"] = pad.notes.texts;
     out["deviceContext"] = deviceContext;
-    out["sketchpadRestored"] = pad.Restored();
+    out["sketchpadRestored"] = pad.notes.Restored();
     int leaked = surface->dc.LeakedFonts();
     for (oapi::Font *f : g_fonts) leaked += fontsBefore.count(f) ? 0 : 1;
     out["leakedFonts"] = leaked;

@@ -177,6 +177,11 @@ public:
     bool loadedPoseKnown = false;
     double loadedPose[4] = {0, 0, 0, 0};  // lng, lat, hdg, height
     MATRIX3 loadedRpl = identity();
+    // The same for one that is not landed: its AROT line as read and its
+    // global rotation when the load had finished.
+    std::string loadedArot;
+    bool loadedRotKnown = false;
+    MATRIX3 loadedRgl = identity();
     // ATTACHED line waiting for all vessels to exist.
     bool attachPending = false;
     long long attachC = 0, attachP = 0;

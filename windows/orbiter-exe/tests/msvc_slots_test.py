@@ -14,6 +14,8 @@ import sys
 import tempfile
 import unittest
 
+from mingw_tools import mingw
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, '..', 'msvc-slots.py')
 
@@ -47,14 +49,6 @@ void *MakePad() { return new MiniPad; }
 """
 
 
-def tool(*names):
-    for n in names:
-        p = shutil.which(n)
-        if p:
-            return p
-    raise RuntimeError('none of %s is installed (scripts/lib/packages.sh, BUILD_PACKAGES)' % ', '.join(names))
-
-
 class MsvcSlots(unittest.TestCase):
     # How the slots are changed, and the words of the fault.
     DRIFTS = [
@@ -74,9 +68,7 @@ class MsvcSlots(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.gxx = tool('i686-w64-mingw32-g++-posix', 'i686-w64-mingw32-g++-win32', 'i686-w64-mingw32-g++')
-        cls.nm = tool('i686-w64-mingw32-nm')
-        cls.cxxfilt = tool('i686-w64-mingw32-c++filt')
+        cls.gxx, cls.nm, cls.cxxfilt = mingw('i686-w64-mingw32')
         cls.work = tempfile.mkdtemp()
         cls.table = os.path.join(cls.work, 'abi.txt')
         with open(cls.table, 'w') as f:

@@ -18,6 +18,8 @@ import sys
 import tempfile
 import unittest
 
+from mingw_tools import mingw, tool
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, '..', 'orbiter-def.py')
 FIXTURES = os.path.join(HERE, 'fixtures')
@@ -25,14 +27,6 @@ FIXTURES = os.path.join(HERE, 'fixtures')
 spec = importlib.util.spec_from_file_location('orbiter_def', TOOL)
 orbiter_def = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(orbiter_def)
-
-
-def tool(*names):
-    for n in names:
-        p = shutil.which(n)
-        if p:
-            return p
-    raise RuntimeError('none of %s is installed (scripts/lib/packages.sh, BUILD_PACKAGES)' % ', '.join(names))
 
 
 class DeclarationKeys(unittest.TestCase):
@@ -124,10 +118,8 @@ class ExportTable(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.gxx = tool(cls.MINGW + '-g++-posix', cls.MINGW + '-g++-win32', cls.MINGW + '-g++')
+        cls.gxx, nm, cxxfilt = mingw(cls.MINGW)
         undname = tool('llvm-undname-14', 'llvm-undname')
-        nm = tool(cls.MINGW + '-nm')
-        cxxfilt = tool(cls.MINGW + '-c++filt')
         cls.work = tempfile.mkdtemp()
         lib = os.path.join(cls.work, 'Gauge.o')
         subprocess.run([cls.gxx, '-O1', '-c', os.path.join(FIXTURES, 'Gauge.cpp'), '-o', lib], check=True)

@@ -54,15 +54,10 @@ struct FuncButton {
     HWND button = nullptr;
 };
 
-struct Editor {
-    bool open = false;
-    EditorRecord record;
-    OBJHANDLE hVessel = nullptr;
-    void *dl = nullptr;
+struct Editor : EditorState {
     HWND window = nullptr;
     std::vector<Page> pages;
     std::vector<FuncButton> funcButtons;  // by the record's button index
-    int current = -1;
 };
 
 Editor g_editor;
@@ -113,10 +108,8 @@ LRESULT AddPage(const EditorPageSpec *spec) {
                                 reinterpret_cast<LPARAM>(e.hVessel));
     g_making = nullptr;
     if (!w) {
-        std::string why = "template " + std::to_string(spec->ResId) + " cannot be made (error " +
-                          std::to_string(GetLastError()) + ")";
-        e.record.faults.push_back(label + ": " + why);
-        host::Log("scenario editor: page \"" + label + "\": " + why);
+        e.record.PageFault(label, "template " + std::to_string(spec->ResId) + " cannot be made (error " +
+                                      std::to_string(GetLastError()) + ")");
         return FALSE;
     }
     // Only the page chosen is shown.
@@ -205,18 +198,15 @@ HWND MakeEditorWindow() {
                            480, nullptr, nullptr, self, nullptr);
 }
 
+// Whether the page's window is still there.
+bool PageAlive(int page) { return IsWindow(g_editor.pages[page].window) != FALSE; }
+
 // The shown page's index.
-int RequirePage() {
-    Editor &e = g_editor;
-    if (!e.open) throw hostsim::Error("the scenario editor is not open (editor NAME)");
-    if (e.current < 0 || e.current >= static_cast<int>(e.pages.size()) || !IsWindow(e.pages[e.current].window))
-        throw hostsim::Error("no editor page is shown (page LABEL)");
-    return e.current;
-}
+int RequirePage() { return RequireShownPage(g_editor, PageAlive); }
 
 HWND RequireControl(int page, int id) {
     HWND c = GetDlgItem(g_editor.pages[page].window, id);
-    if (!c) throw hostsim::Error("page \"" + g_editor.record.pages[page].label + "\" has no control " + std::to_string(id));
+    if (!c) throw NoControl(g_editor.record, page, id);
     return c;
 }
 
@@ -268,31 +258,15 @@ nlohmann::json EditorTraceName(HWND h) {
 }
 
 nlohmann::json OpenEditor(hostsim::Host &host, const std::string &vessel) {
-    Bind(host);
-    OBJHANDLE h = host.FindVessel(vessel);
-    if (!h) throw hostsim::Error("no vessel named \"" + vessel + "\"");
-    CloseEditor();
-    EditorModule m = LoadEditorModule(host, vessel);
-
+    EditorModule m = StartEditor(host, vessel, g_editor);
     Editor &e = g_editor;
-    e.open = true;
-    e.record.vessel = vessel;
-    e.record.library = m.library;
-    e.hVessel = h;
-    e.dl = m.dl;
     e.window = MakeEditorWindow();
     if (!e.window) {
         Release(false);
         throw hostsim::Error("the scenario editor's window cannot be made (error " + std::to_string(GetLastError()) + ")");
     }
     HearBeeps(static_cast<HMODULE>(m.dl));
-    if (m.secInit) {
-        host::VesselScope scope(h);
-        m.secInit(e.window, h);
-    }
-    nlohmann::json out = e.record.Listing();
-    out["secInit"] = m.secInit != nullptr;
-    return out;
+    return InitEditor(e, m.secInit, e.window);
 }
 
 void CloseEditor() { Release(false); }
@@ -303,17 +277,15 @@ win32::Window *CurrentPage() { return nullptr; }
 
 nlohmann::json PagePlaces() {
     const Editor &e = g_editor;
-    if (!e.open || e.current < 0 || e.current >= static_cast<int>(e.pages.size()) || !IsWindow(e.pages[e.current].window))
-        return nlohmann::json::array();
-    return TemplatePlaces(e.pages[e.current].module, e.record.pages[e.current].templateId);
+    int page = ShownPage(e, PageAlive);
+    if (page < 0) return nlohmann::json::array();
+    return TemplatePlaces(e.pages[page].module, e.record.pages[page].templateId);
 }
 
 nlohmann::json SelectPage(hostsim::Host &host, const std::string &label) {
     Bind(host);
     Editor &e = g_editor;
-    if (!e.open) throw hostsim::Error("the scenario editor is not open (editor NAME)");
-    int found = e.record.FindPage(label);
-    if (found < 0) throw hostsim::Error("the editor has no page \"" + label + "\"");
+    int found = RequirePageLabelled(e, label);
     {
         host::VesselScope scope(e.hVessel);
         SendMessageA(e.pages[found].button, BM_CLICK, 0, 0);
@@ -363,10 +335,7 @@ nlohmann::json PageType(hostsim::Host &host, int id, const std::string &text) {
             }
         }
     }
-    nlohmann::json out = DescribePage(RequirePage());
-    out["typed"] = text;
-    out["taken"] = taken;
-    return out;
+    return TypedListing(DescribePage(RequirePage()), text, taken);
 }
 
 nlohmann::json PageSpin(hostsim::Host &host, int id, bool up) {

@@ -185,38 +185,29 @@ WinFont *KnownFont(oapi::Font *f) {
 // The pad handed to the Sketchpad callback, as the DLLs see an
 // oapi::Sketchpad: the vtable pointer, then the surface handle, and slots 0
 // to 24 in the simulator's order. Font, colour and alignment are its own
-// (starting as the surface's: HUD colour, no font, left and top); a text is
-// drawn into the surface's bitmap in them, the device context's own state
-// kept as it was. Without a device context GetDC answers null, as on a
+// (PadNotes, as the stand-in's pad keeps them); a text is noted and drawn
+// into the surface's bitmap in them, the device context's own state kept as
+// it was. Without a device context GetDC answers null, as on a
 // graphics client that does not draw with GDI. What the stand-in's pad does
 // not do, this one does not either (no pens, brushes, shapes or metrics):
 // those slots answer as the header's defaults, so the two builds run alike.
 class WinSketchpad final {
 public:
     WinSketchpad(Surface *s, bool deviceContext, DWORD hudColour)
-        : surf(s), surface(s), deviceContext(deviceContext), color(hudColour), startColor(hudColour) {}
+        : surf(s), surface(s), deviceContext(deviceContext), notes(hudColour) {}
 
     virtual void *DeletingDestructor(unsigned flags) {  // 0; the host owns its pads
         if (flags & 1) delete this;
         else this->~WinSketchpad();
         return this;
     }
-    virtual oapi::Font *SetFont(oapi::Font *f) const {  // 1
-        oapi::Font *old = font;
-        font = f;
-        return old;
-    }
+    virtual oapi::Font *SetFont(oapi::Font *f) const { return notes.SetFont(f); }  // 1
     virtual oapi::Pen *SetPen(oapi::Pen *) const { return nullptr; }        // 2
     virtual oapi::Brush *SetBrush(oapi::Brush *) const { return nullptr; }  // 3
     virtual void SetTextAlign(oapi::Sketchpad::TAlign_horizontal tah, oapi::Sketchpad::TAlign_vertical tav) {  // 4
-        h = tah;
-        v = tav;
+        notes.SetTextAlign(tah, tav);
     }
-    virtual DWORD SetTextColor(DWORD col) {  // 5
-        DWORD old = color;
-        color = col;
-        return old;
-    }
+    virtual DWORD SetTextColor(DWORD col) { return notes.SetTextColor(col); }  // 5
     virtual DWORD SetBackgroundColor(DWORD) { return 0; }            // 6
     virtual void SetBackgroundMode(oapi::Sketchpad::BkgMode) {}      // 7
     virtual DWORD GetCharSize() { return 0; }                        // 8
@@ -225,17 +216,12 @@ public:
     virtual void GetOrigin(int *x, int *y) const { *x = 0; *y = 0; }  // 11
     virtual bool Text(int x, int y, const char *str, int len) {      // 12
         std::string text = str && len > 0 ? std::string(str, len) : std::string();
-        nlohmann::json t = {{"x", x}, {"y", y}, {"text", text}, {"color", color},
-                            {"halign", static_cast<int>(h)}, {"valign", static_cast<int>(v)}};
-        const WinFont *f = KnownFont(font);
-        t["font"] = f ? nlohmann::json{{"face", f->face}, {"height", f->height}, {"proportional", f->prop},
-                                       {"style", f->style}}
-                      : nlohmann::json(nullptr);
-        texts.push_back(t);
+        const WinFont *f = KnownFont(notes.font);
+        notes.Text(x, y, text, f ? HudFontListing(f->face, f->height, f->prop, f->style) : nlohmann::json(nullptr));
         HDC dc = surface->dc;
         int saved = SaveDC(dc);
         if (f && f->gdiFont) SelectObject(dc, f->gdiFont);
-        ::SetTextColor(dc, color & 0xFFFFFF);
+        ::SetTextColor(dc, notes.color & 0xFFFFFF);
         ::SetTextAlign(dc, Align());
         SetBkMode(dc, BACKGROUND_TRANSPARENT);
         BOOL ok = TextOutA(dc, x, y, text.c_str(), static_cast<int>(text.size()));
@@ -257,23 +243,17 @@ public:
 
     // What the DLLs are handed.
     oapi::Sketchpad *Handed() { return reinterpret_cast<oapi::Sketchpad *>(this); }
-    // Font, colour and alignment as they were given.
-    bool Restored() const {
-        return !font && color == startColor && h == oapi::Sketchpad::LEFT && v == oapi::Sketchpad::TOP;
-    }
 
     // oapi::Sketchpad's one member, at the same offset.
     SURFHANDLE surf;
     Surface *surface;
     bool deviceContext;
-    mutable oapi::Font *font = nullptr;
-    DWORD color, startColor;
-    oapi::Sketchpad::TAlign_horizontal h = oapi::Sketchpad::LEFT;
-    oapi::Sketchpad::TAlign_vertical v = oapi::Sketchpad::TOP;
-    nlohmann::json texts = nlohmann::json::array();
+    PadNotes notes;
 
 private:
     UINT Align() const {
+        const oapi::Sketchpad::TAlign_horizontal h = notes.h;
+        const oapi::Sketchpad::TAlign_vertical v = notes.v;
         UINT a = h == oapi::Sketchpad::CENTER ? TA_CENTER : h == oapi::Sketchpad::RIGHT ? TA_RIGHT : TA_LEFT;
         return a | (v == oapi::Sketchpad::BASELINE ? TA_BASELINE : v == oapi::Sketchpad::BOTTOM ? TA_BOTTOM : TA_TOP);
     }
@@ -291,12 +271,7 @@ static_assert(offsetof(WinSketchpad, surf) == sizeof(void *), "the pad's surface
 
 nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width, int height, COLORREF color,
                        bool deviceContext) {
-    Bind(host);
-    if (width <= 0 || height <= 0) throw hostsim::Error("the HUD surface needs a positive width and height");
-    std::string name = VesselOrFocus(host, vessel);
-    OBJHANDLE hv = host.FindVessel(name);
-    VESSEL *v = host.Interface(hv);
-    if (!v || v->Version() < 1) throw hostsim::Error("\"" + name + "\" has no HUD callback (not a VESSEL2)");
+    const HudVessel v = FindHudVessel(host, vessel, width, height);
 
     Surface surface(width, height, color);
     if (!surface.Made())
@@ -305,24 +280,13 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
     HUDPAINTSPEC hps = HudPaintSpec(width, height);
     const nlohmann::json mfdsBefore = Mfds(host);
 
-    nlohmann::json dispatch;
     WinSketchpad pad(&surface, deviceContext, color);
     const std::set<WinFont *> fontsBefore = g_fonts;
-    {
-        host::VesselScope scope(hv);
-        bool hdcCall = true;
-        if (v->Version() >= 2) {
-            bool handled = static_cast<VESSEL3 *>(v)->clbkDrawHUD(HUD_DRAW_MODE, &hps, pad.Handed());
-            dispatch["sketchpad"] = handled;
-            hdcCall = !handled && pad.GetDC() != nullptr;
-        }
-        dispatch["hdc"] = hdcCall;
-        if (hdcCall) static_cast<VESSEL2 *>(v)->clbkDrawHUD(HUD_DRAW_MODE, &hps, surface.dc);
-    }
+    const nlohmann::json dispatch = DispatchHud(v, hps, pad.Handed(), [&pad] { return pad.GetDC(); }, surface.dc);
 
     int leaked = 0;
     for (WinFont *f : g_fonts) leaked += fontsBefore.count(f) ? 0 : 1;
-    return {{"vessel", name},
+    return {{"vessel", v.name},
             {"width", width},
             {"height", height},
             {"color", HudHex(color)},
@@ -331,8 +295,8 @@ nlohmann::json DrawHud(hostsim::Host &host, const std::string &vessel, int width
             {"restored", surface.Restored()},
             {"state", surface.State()},
             {"ink", surface.Ink()},
-            {"sketchpad", pad.texts},
-            {"sketchpadRestored", pad.Restored()},
+            {"sketchpad", pad.notes.texts},
+            {"sketchpadRestored", pad.notes.Restored()},
             {"leakedFonts", leaked},
             {"mfds", HudMfds(mfdsBefore, host)}};
 }
