@@ -20,6 +20,14 @@
 
 namespace hostui {
 
+std::string ModuleFileName(HMODULE m) {
+    char buf[MAX_PATH * 4] = "";
+    DWORD n = GetModuleFileNameA(m, buf, sizeof buf);
+    std::string s(buf, n);
+    std::size_t at = s.find_last_of("\\/");
+    return at == std::string::npos ? s : s.substr(at + 1);
+}
+
 // The module's import table names the functions it imports (its lookup
 // table, which the loader leaves as it is) beside the slots the loader
 // filled with their addresses.
@@ -152,14 +160,6 @@ std::string UnderRoot(const char *path) {
 nlohmann::json PathText(const char *path) { return path ? nlohmann::json(UnderRoot(path)) : nlohmann::json(nullptr); }
 nlohmann::json BlockText(LPCVOID p) { return p ? nlohmann::json("block") : nlohmann::json(nullptr); }
 
-std::string ModuleBaseName(HMODULE m) {
-    char buf[MAX_PATH * 4] = "";
-    DWORD n = GetModuleFileNameA(m, buf, sizeof buf);
-    std::string s(buf, n);
-    std::size_t at = s.find_last_of("\\/");
-    return at == std::string::npos ? s : s.substr(at + 1);
-}
-
 DWORD WINAPI TracedGetModuleFileNameA(HMODULE module, LPSTR file, DWORD size) {
     DWORD r = GetModuleFileNameA(module, file, size);
     if (host::trace::On()) {
@@ -167,7 +167,7 @@ DWORD WINAPI TracedGetModuleFileNameA(HMODULE module, LPSTR file, DWORD size) {
         std::string traced = r ? UnderRoot(file) : std::string();
         DWORD tracedRet = r == 0 ? 0 : r == size ? size : static_cast<DWORD>(traced.size());
         HOST_TRACE("GetModuleFileNameA", Vessel(),
-                   {ModuleBaseName(module), r ? nlohmann::json(traced) : nlohmann::json(nullptr), size}, tracedRet);
+                   {ModuleFileName(module), r ? nlohmann::json(traced) : nlohmann::json(nullptr), size}, tracedRet);
     }
     return r;
 }

@@ -67,14 +67,6 @@ void Forget() {
     g_dialogs.clear();
 }
 
-std::string ModuleName(HINSTANCE module) {
-    char buf[MAX_PATH * 4] = "";
-    DWORD n = GetModuleFileNameA(module, buf, sizeof buf);
-    std::string s(buf, n);
-    std::size_t at = s.find_last_of("\\/");
-    return at == std::string::npos ? s : s.substr(at + 1);
-}
-
 nlohmann::json TraceHandle(HWND h) {
     if (!h) return nullptr;
     if (!g_dialogs.count(h) && IsWindow(h)) Adopt(h);
@@ -193,7 +185,7 @@ HWND oapiOpenDialog(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, void *c
 HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD flag, void *context) {
     using namespace hostui;
     const char *vessel = host::CurrentVesselName();
-    nlohmann::json args = nlohmann::json::array({ModuleName(hDLLInst), resourceId});
+    nlohmann::json args = nlohmann::json::array({ModuleFileName(hDLLInst), resourceId});
     args.push_back(msgProc ? nlohmann::json("proc") : nlohmann::json(nullptr));
     args.push_back(flag);
     args.push_back(context ? nlohmann::json("context") : nlohmann::json(nullptr));
@@ -228,7 +220,7 @@ HWND oapiOpenDialogEx(HINSTANCE hDLLInst, int resourceId, DLGPROC msgProc, DWORD
 HWND oapiFindDialog(HINSTANCE hDLLInst, int resourceId) {
     HWND r = hostui::OpenDialogOf(hDLLInst, resourceId);
     HOST_TRACE("oapiFindDialog", host::CurrentVesselName(),
-               nlohmann::json::array({hostui::ModuleName(hDLLInst), resourceId}), hostui::TraceHandle(r));
+               nlohmann::json::array({hostui::ModuleFileName(hDLLInst), resourceId}), hostui::TraceHandle(r));
     return r;
 }
 

@@ -27,6 +27,10 @@ nlohmann::json DescribeControls(HWND dialog);
 // be read.
 nlohmann::json TemplatePlaces(HINSTANCE module, int templateId);
 
+// The file name of a loaded module, without its folder, as trace records
+// name modules ("ZelmarGRVKtower.dll").
+std::string ModuleFileName(HMODULE module);
+
 // From now on the module's calls of MessageBeep are counted (Beeps) before
 // they reach user32: its import of MessageBeep is pointed at the host's
 // counter. Calling it again for a module is harmless.
